@@ -1,0 +1,30 @@
+# Build settings shared by the plug-in and everything that links its code.
+
+# The framework features the instrument does not use stay out of every build.
+set(BRULK_JUCE_DEFINITIONS
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# The synthesis must give the same samples on every machine and compiler: no fast-math,
+# no fused multiply-add contraction.
+add_library(brulk_exact_float INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+    target_compile_options(brulk_exact_float INTERFACE -ffp-contract=off -fno-fast-math)
+elseif(MSVC)
+    target_compile_options(brulk_exact_float INTERFACE /fp:precise)
+endif()
+
+# Lets a test or tool use the plug-in's compiled code (the shared-code library of the
+# plug-in target) with the same framework configuration, without compiling the framework again.
+function(brulk_link_plugin_code target)
+    target_link_libraries(${target} PRIVATE BrulkBass)
+    target_include_directories(${target} PRIVATE
+        "${PROJECT_SOURCE_DIR}/src"
+        $<TARGET_PROPERTY:BrulkBass,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:BrulkBass,COMPILE_DEFINITIONS>)
+endfunction()

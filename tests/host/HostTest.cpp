@@ -1,0 +1,247 @@
+#include "BuiltPlugin.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 512;
+constexpr int tableSize = (int) std::size (parameterTable);
+
+juce::File bundle() { return juce::File (BRULK_BUILT_VST3); }
+
+// The instrument as a host finds it: through the bundle's factory.
+class LoadedPlugin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundle().isDirectory()) << BRULK_BUILT_VST3;
+        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*descriptions[0], hostRate, hostBlock, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+
+std::vector<float> normalisedValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (int i = 0; i < tableSize; ++i)
+        values.push_back (instance.getParameters()[i]->getValue());
+    return values;
+}
+
+// Moves every table parameter to the legal value nearest the given normalised position.
+void setEveryParameterNear (juce::AudioPluginInstance& instance, float position)
+{
+    for (int i = 0; i < tableSize; ++i)
+        instance.getParameters()[i]->setValueNotifyingHost (legalNormalised (parameterTable[i], position));
+}
+
+// The module's exported factory, queried directly through the VST3 interfaces.
+class RawFactory
+{
+public:
+    RawFactory()
+    {
+        const auto binary = bundle().getChildFile ("Contents/x86_64-linux/Brulk Bass.so");
+
+        if (! library.open (binary.getFullPathName()))
+            return;
+
+        using Entry = bool (*) (void*);
+        using GetFactory = Steinberg::IPluginFactory* (*) ();
+
+        if (auto entry = (Entry) library.getFunction ("ModuleEntry"))
+            entered = entry (library.getNativeHandle());
+
+        if (auto get = (GetFactory) library.getFunction ("GetPluginFactory"))
+            factory = get();
+    }
+
+    ~RawFactory()
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        using Exit = bool (*)();
+        if (entered)
+            if (auto exit = (Exit) library.getFunction ("ModuleExit"))
+                exit();
+    }
+
+    Steinberg::IPluginFactory* factory = nullptr;
+
+private:
+    juce::DynamicLibrary library;
+    bool entered = false;
+};
+
+juce::String hexOf (const Steinberg::TUID id, int first, int count)
+{
+    return juce::String::toHexString (reinterpret_cast<const unsigned char*> (id) + first, count, 0).toUpperCase();
+}
+} // namespace
+
+TEST_F (LoadedPlugin, FindsOneInstrumentWithItsIdentity)
+{
+    const auto& d = *descriptions[0];
+
+    EXPECT_EQ (d.name, "Brulk Bass");
+    EXPECT_EQ (d.manufacturerName, "Qorvandel");
+    EXPECT_EQ (d.category, "Instrument|Synth");
+    EXPECT_EQ (d.version, "0.1.0");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 0);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (Factory, ReportsTheVendorAndBothClasses)
+{
+    RawFactory raw;
+    ASSERT_NE (raw.factory, nullptr);
+
+    Steinberg::PFactoryInfo info {};
+    ASSERT_EQ (raw.factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Qorvandel");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode);
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (raw.factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2), Steinberg::kResultOk);
+    ASSERT_EQ (factory2->countClasses(), 2);
+
+    struct Expected { const char* category; const char* idWords; };
+    const Expected classes[] = { { "Audio Module Class", "ABCDEF019182FAEB" },
+                                 { "Component Controller Class", "ABCDEF011234ABCD" } };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        Steinberg::PClassInfo2 c {};
+        ASSERT_EQ (factory2->getClassInfo2 (i, &c), Steinberg::kResultOk);
+
+        EXPECT_STREQ (c.category, classes[i].category);
+        EXPECT_EQ (hexOf (c.cid, 0, 8), classes[i].idWords);
+        EXPECT_EQ (juce::String (reinterpret_cast<const char*> (c.cid) + 8, 8), "QorvBrul");
+        EXPECT_EQ (c.cardinality, Steinberg::PClassInfo::kManyInstances);
+        EXPECT_STREQ (c.name, "Brulk Bass");
+        EXPECT_EQ (c.classFlags, 2u);
+        EXPECT_STREQ (c.subCategories, "Instrument|Synth");
+        EXPECT_STREQ (c.vendor, "Qorvandel");
+        EXPECT_STREQ (c.version, "0.1.0");
+        EXPECT_STREQ (c.sdkVersion, kVstVersionString);
+    }
+
+    factory2->release();
+}
+
+TEST_F (LoadedPlugin, InstantiatesWithAStereoOutputAndNoInput)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getName(), "Brulk Bass");
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_F (LoadedPlugin, PublishesTheParameterTableFirstWithDefaults)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    const auto& params = instance->getParameters();
+    ASSERT_GT (params.size(), tableSize);
+
+    for (int i = 0; i < tableSize; ++i)
+    {
+        const auto& e = parameterTable[i];
+        SCOPED_TRACE (e.id);
+        EXPECT_EQ (params[i]->getName (100), e.name);
+        EXPECT_NEAR (params[i]->getValue(), normalisedDefault (e), 1.0e-6f);
+        EXPECT_NEAR (params[i]->getDefaultValue(), normalisedDefault (e), 1.0e-6f);
+        EXPECT_TRUE (params[i]->isAutomatable());
+    }
+
+    // What the framework's client adds comes after the table: its bypass first.
+    EXPECT_EQ (params[tableSize]->getName (100), "Bypass");
+}
+
+TEST_F (LoadedPlugin, ProcessesBlocks)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (hostRate, hostBlock);
+
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        if (block == 1)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 10);
+
+        instance->processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < hostBlock; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+
+    instance->releaseResources();
+}
+
+TEST_F (LoadedPlugin, RoundTripsItsStateThroughTheHost)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    setEveryParameterNear (*instance, 0.25f);
+
+    const auto saved = normalisedValues (*instance);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    setEveryParameterNear (*instance, 0.75f);
+    ASSERT_NE (normalisedValues (*instance), saved);
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto restored = normalisedValues (*instance);
+    for (int i = 0; i < tableSize; ++i)
+        EXPECT_NEAR (restored[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
+
+    // Another instance opens the same project state alike.
+    auto other = instantiate();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    const auto reopened = normalisedValues (*other);
+    for (int i = 0; i < tableSize; ++i)
+        EXPECT_NEAR (reopened[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
+}
