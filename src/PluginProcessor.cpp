@@ -3,6 +3,8 @@
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier parametersType { "PARAMETERS" };
@@ -12,6 +14,68 @@ const juce::Identifier valueProperty { "value" };
 
 // The one program has a name because hosts and validators reject unnamed programs.
 const juce::String programName { "Init Patch" };
+
+constexpr int stateHeaderBytes = 8;
+
+// The framework parses XML recursively, so a hostile state block nested deep enough would overflow
+// the stack of the host's thread. The instrument's own states nest two levels.
+constexpr int maxStateNesting = 64;
+
+// Where the tag that starts at text[start] ends ('>' outside quoted attribute values), or length.
+size_t endOfTag (const char* text, size_t length, size_t start)
+{
+    char quote = 0;
+
+    for (auto i = start + 1; i < length; ++i)
+    {
+        const auto c = text[i];
+
+        if (quote != 0)
+            quote = c == quote ? 0 : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return i;
+    }
+
+    return length;
+}
+
+// Conservative: anything that might open an element counts, only closers and "/>" go back.
+bool nestsDeeperThan (const char* text, size_t length, int limit)
+{
+    int depth = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+
+        if (i + 1 < length && text[i + 1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            continue;
+        }
+
+        const auto end = endOfTag (text, length, i);
+        const bool closesItself = end < length && text[end - 1] == '/';
+
+        if (! closesItself && ++depth > limit)
+            return true;
+
+        i = end;
+    }
+
+    return false;
+}
+
+// A saved value that is not a finite number is treated as absent: the parameter takes its default.
+void dropNonFiniteValues (juce::ValueTree& restored)
+{
+    for (auto child : restored)
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}
 } // namespace
 
 BrulkBassAudioProcessor::BrulkBassAudioProcessor()
@@ -65,12 +129,18 @@ void BrulkBassAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > stateHeaderBytes
+         && nestsDeeperThan (static_cast<const char*> (data) + stateHeaderBytes,
+                             (size_t) (sizeInBytes - stateHeaderBytes), maxStateNesting))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteValues (restored);
     keepParametersTheStateLacks (restored);
     parameters.replaceState (restored);
 }
