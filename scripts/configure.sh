@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures the Release build in build/ (Ninja), once.
+# Configures a Ninja build folder, once: configure.sh <folder> [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+folder=$1
+shift
+
+if [ ! -f "$folder/build.ninja" ]; then
+    cmake -S . -B "$folder" -G Ninja "$@"
 fi

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/dependencies.sh
-scripts/configure.sh
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target BrulkBass_VST3 --parallel 2
 
 bundle="build/BrulkBass_artefacts/Release/VST3/Brulk Bass.vst3"
