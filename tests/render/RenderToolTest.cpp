@@ -121,8 +121,9 @@ protected:
         return names;
     }
 
+    // A name of its own, as tests run in parallel processes.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("brulk-render-test", "", false);
+                            .getChildFile ("brulk-render-test-" + juce::Uuid().toString());
 };
 } // namespace
 

@@ -135,8 +135,8 @@ int run (const RenderOptions& options)
     if (result)
     {
         const auto audioSeconds = (double) result->numSamples / options.render.sampleRate;
-        say (options, "Wrote " + options.output->getFullPathName() + ": " + formatNumber (audioSeconds) + " s of audio, rendered in "
-                          + formatNumber (result->seconds) + " s (" + formatNumber (audioSeconds / result->seconds) + " x real time)");
+        say (options, "Wrote " + options.output->getFullPathName() + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
+                          + juce::String (result->seconds, 2) + " s (" + juce::String (audioSeconds / result->seconds, 1) + " x real time)");
     }
 
     for (const auto& written : { options.plot, options.savePatch })
