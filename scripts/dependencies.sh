@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, if any is missing.
+# Installs the Debian 12 packages the build and the tests need, if any is missing, together with any
+# further packages named as arguments (a script that needs one more tool asks for it so).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
+    "$@"
 )
 
 missing=()

@@ -17,7 +17,7 @@ common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer -shared-libsan"
 # The editor tests and the host test need a display; a virtual one serves.
 run_tests() { xvfb-run -a ctest --test-dir "$1" --output-on-failure --parallel 2 "${@:2}"; }
 
-scripts/configure.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/configure.sh
 cmake --build build --parallel 2
 run_tests build
 

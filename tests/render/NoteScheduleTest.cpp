@@ -1,0 +1,167 @@
+#include "NoteSchedule.h"
+#include "RenderError.h"
+#include "render/TestMidi.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Tempo
+{
+    int track, tick;
+    int microsecondsPerQuarter;
+};
+
+struct Note
+{
+    int track, tick, note;
+    bool on;
+    int channel = 1;
+};
+
+struct Expected
+{
+    juce::int64 position;
+    int note;
+    bool on;
+};
+
+constexpr int bpm120 = 500000, bpm60 = 1000000, bpm150 = 400000;
+
+struct Case
+{
+    const char* name;
+    int fileType;
+    double sampleRate;
+    std::vector<Tempo> tempos;
+    std::vector<Note> notes;
+    std::vector<Expected> expected;
+    int smpteFramesPerSecond = 0; // with 40 ticks per frame; 0 keeps ticks per quarter note
+};
+
+std::vector<ScheduledEvent> scheduleThroughAFile (const MidiFileBuilder& builder, int fileType, double sampleRate)
+{
+    juce::MemoryInputStream stream (builder.bytes (fileType), true);
+    return scheduleNoteEvents (readMidiFile (stream, "test"), sampleRate);
+}
+
+std::vector<ScheduledEvent> scheduleThroughAFile (const Case& c)
+{
+    auto maxTrack = 0;
+    for (const auto& n : c.notes) maxTrack = std::max (maxTrack, n.track);
+    for (const auto& t : c.tempos) maxTrack = std::max (maxTrack, t.track);
+
+    MidiFileBuilder builder (maxTrack + 1);
+
+    if (c.smpteFramesPerSecond != 0)
+        builder.useSmpteTime (c.smpteFramesPerSecond, 40);
+
+    for (const auto& t : c.tempos)
+        builder.add (t.track, t.tick, juce::MidiMessage::tempoMetaEvent (t.microsecondsPerQuarter));
+
+    for (const auto& n : c.notes)
+        builder.add (n.track, n.tick, n.on ? juce::MidiMessage::noteOn (n.channel, n.note, (juce::uint8) 100)
+                                           : juce::MidiMessage::noteOff (n.channel, n.note));
+
+    return scheduleThroughAFile (builder, c.fileType, c.sampleRate);
+}
+} // namespace
+
+TEST (NoteSchedule, PlacesEveryNoteOfEveryTrackOnItsSample)
+{
+    const Case cases[] = {
+        { "without a tempo event the file plays at 120 bpm", 0, 48000.0, {},
+          { { 0, 0, 40, true }, { 0, 480, 40, false }, { 0, 720, 43, true } },
+          { { 0, 40, true }, { 24000, 40, false }, { 36000, 43, true } } },
+
+        { "a tempo change moves only what comes after it", 1, 48000.0,
+          { { 0, 0, bpm120 }, { 0, 960, bpm60 }, { 0, 1920, bpm150 } },
+          { { 1, 480, 40, true }, { 1, 960, 41, true }, { 1, 1440, 42, true }, { 1, 2400, 43, true } },
+          { { 24000, 40, true }, { 48000, 41, true }, { 96000, 42, true }, { 163200, 43, true } } },
+
+        { "tracks merge in time order whatever their channels", 1, 48000.0, { { 0, 0, bpm120 } },
+          { { 1, 0, 40, true }, { 1, 960, 40, false, 1 }, { 2, 480, 50, true, 10 }, { 2, 1440, 50, false, 10 },
+            { 3, 240, 60, true, 16 }, { 3, 1200, 60, false, 16 } },
+          { { 0, 40, true }, { 12000, 60, true }, { 24000, 50, true }, { 48000, 40, false },
+            { 60000, 60, false }, { 72000, 50, false } } },
+
+        { "a tempo event on a note track sets the time of every track", 1, 48000.0, { { 2, 0, bpm60 } },
+          { { 1, 480, 40, true }, { 2, 960, 41, true } },
+          { { 48000, 40, true }, { 96000, 41, true } } },
+
+        { "at one sample a note-off from a later track comes before a note-on", 1, 48000.0, {},
+          { { 1, 480, 40, true }, { 2, 0, 40, true }, { 2, 480, 40, false } },
+          { { 0, 40, true }, { 24000, 40, false }, { 24000, 40, true } } },
+
+        { "SMPTE time ignores tempo events", 1, 48000.0, { { 0, 0, bpm60 } },
+          { { 1, 250, 40, true }, { 1, 1000, 40, false } },
+          { { 12000, 40, true }, { 48000, 40, false } }, 25 },
+
+        { "positions round to the nearest sample", 0, 44100.0, {},
+          { { 0, 1, 40, true }, { 0, 9, 40, false } },
+          { { 46, 40, true }, { 413, 40, false } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto events = scheduleThroughAFile (c);
+        ASSERT_EQ (events.size(), c.expected.size());
+
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (events[i].samplePosition, c.expected[i].position);
+            EXPECT_EQ (events[i].message.getNoteNumber(), c.expected[i].note);
+            EXPECT_EQ (events[i].message.isNoteOn(), c.expected[i].on);
+        }
+    }
+}
+
+TEST (NoteSchedule, KeepsOnlyNotesAndReadsVelocityZeroAsNoteOff)
+{
+    MidiFileBuilder builder (1);
+    builder.add (0, 0, juce::MidiMessage::controllerEvent (1, 64, 127))
+           .add (0, 0, juce::MidiMessage::programChange (1, 5))
+           .add (0, 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90))
+           .add (0, 240, juce::MidiMessage::pitchWheel (1, 9000))
+           .add (0, 480, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 0));
+
+    const auto events = scheduleThroughAFile (builder, 0, 48000.0);
+
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].message.isNoteOn());
+    EXPECT_EQ (events[1].samplePosition, 24000);
+    EXPECT_TRUE (events[1].message.isNoteOff());
+}
+
+TEST (NoteSchedule, RefusesFilesItCannotPlay)
+{
+    MidiFileBuilder typeTwo (2);
+    typeTwo.add (1, 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90));
+
+    const juce::String notMidi = "MThd but nothing more";
+
+    struct Case { const char* name; juce::MemoryBlock bytes; const char* message; };
+    const Case cases[] = {
+        { "type 2", typeTwo.bytes (2), "'x.mid' is a type 2 MIDI file; only types 0 and 1 can be rendered" },
+        { "text", juce::MemoryBlock (notMidi.toRawUTF8(), notMidi.getNumBytesAsUTF8()), "'x.mid' is not a Standard MIDI File" },
+        { "empty", {}, "'x.mid' is not a Standard MIDI File" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream stream (c.bytes, false);
+
+        try
+        {
+            readMidiFile (stream, "'x.mid'");
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const RenderError& error)
+        {
+            EXPECT_STREQ (error.what(), c.message);
+        }
+    }
+}

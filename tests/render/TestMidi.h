@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// Builds a Standard MIDI File track by track, at 480 ticks per quarter note unless told to use
+// SMPTE time.
+class MidiFileBuilder
+{
+public:
+    explicit MidiFileBuilder (int numTracks) : tracks ((size_t) numTracks) {}
+
+    MidiFileBuilder& add (int track, double tick, juce::MidiMessage message)
+    {
+        message.setTimeStamp (tick);
+        tracks[(size_t) track].addEvent (message);
+        return *this;
+    }
+
+    MidiFileBuilder& useSmpteTime (int framesPerSecond, int ticksPerFrame)
+    {
+        smpte = { framesPerSecond, ticksPerFrame };
+        return *this;
+    }
+
+    juce::MemoryBlock bytes (int fileType) const
+    {
+        juce::MidiFile file;
+
+        if (smpte.first != 0)
+            file.setSmpteTimeFormat (smpte.first, smpte.second);
+        else
+            file.setTicksPerQuarterNote (480);
+
+        for (const auto& track : tracks)
+            file.addTrack (track);
+
+        juce::MemoryOutputStream out;
+        file.writeTo (out, fileType);
+        return out.getMemoryBlock();
+    }
+
+private:
+    std::vector<juce::MidiMessageSequence> tracks;
+    std::pair<int, int> smpte { 0, 0 };
+};

@@ -1,0 +1,180 @@
+#include "CommandLine.h"
+#include "NoteSchedule.h"
+#include "NumberText.h"
+#include "OfflineRender.h"
+#include "ParameterSettings.h"
+#include "PatchFile.h"
+#include "PendingFile.h"
+#include "ProgressBar.h"
+#include "RenderError.h"
+#include "RenderPlot.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+#include <iostream>
+
+namespace
+{
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void noteInterruption (int)
+{
+    interrupted = 1;
+}
+
+// Ctrl-C and termination stop the render between blocks, so the partial outputs are removed.
+void stopCleanlyOnSignals()
+{
+    std::signal (SIGINT, noteInterruption);
+    std::signal (SIGTERM, noteInterruption);
+}
+
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const PendingFile& file, const RenderOptions& options)
+{
+    auto stream = file.openStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.get(), options.render.sampleRate, (unsigned int) options.render.numChannels, options.bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+        throw RenderError ("cannot write a WAV file with these settings");
+
+    stream.release(); // the writer owns it now
+    return writer;
+}
+
+void say (const RenderOptions& options, const juce::String& line)
+{
+    if (! options.quiet)
+        std::cout << line << std::endl;
+}
+
+struct RenderResult
+{
+    juce::int64 numSamples;
+    double seconds;
+};
+
+RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::MidiFile& midi, const RenderOptions& options,
+                            const PendingFile& wavFile, const PendingFile* plotFile)
+{
+    const auto events = scheduleNoteEvents (midi, options.render.sampleRate);
+    const auto writer = createWavWriter (wavFile, options);
+    std::vector<float> mix;
+    ProgressBar progressBar (! options.quiet);
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+
+    const auto writeBlock = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
+    {
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, numSamples))
+            throw RenderError ("cannot write " + quoted (*options.output));
+
+        if (plotFile != nullptr)
+            appendMonoMix (mix, audio, numSamples);
+    };
+
+    const auto keepGoing = [&] (double fraction)
+    {
+        progressBar.update (fraction);
+        return interrupted == 0;
+    };
+
+    const auto numSamples = renderOffline (processor, events, options.render, writeBlock, keepGoing);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+
+    if (! writer->flush())
+        throw RenderError ("cannot write " + quoted (*options.output));
+
+    if (plotFile != nullptr)
+    {
+        const auto title = options.input->getFileName() + "  |  " + formatNumber (options.render.sampleRate) + " Hz";
+        const auto image = drawRenderPlot (mix, options.render.sampleRate, title);
+        plotFile->write ([&image] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
+    }
+
+    return { numSamples, seconds };
+}
+
+int run (const RenderOptions& options)
+{
+    const auto midi = options.input ? readMidiFile (*options.input) : juce::MidiFile();
+    BrulkBassAudioProcessor processor;
+
+    for (const auto& patch : options.patches)
+        loadPatch (processor, patch);
+
+    for (const auto& setting : options.settings)
+        applySetting (processor, setting);
+
+    // Every destination is checked before the render starts, and nothing is moved into place
+    // before everything has been written.
+    std::optional<PendingFile> wavFile, plotFile, patchFile;
+
+    if (options.output)
+        wavFile.emplace (*options.output);
+
+    if (options.plot)
+        plotFile.emplace (*options.plot);
+
+    if (options.savePatch)
+        patchFile.emplace (*options.savePatch);
+
+    std::optional<RenderResult> result;
+
+    if (wavFile)
+        result = renderToFiles (processor, midi, options, *wavFile, plotFile ? &*plotFile : nullptr);
+
+    if (patchFile)
+        patchFile->write ([text = patchDocument (processor)] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
+
+    for (const auto* file : { &wavFile, &plotFile, &patchFile })
+        if (file->has_value())
+            (*file)->commit();
+
+    if (result)
+    {
+        const auto audioSeconds = (double) result->numSamples / options.render.sampleRate;
+        say (options, "Wrote " + options.output->getFullPathName() + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
+                          + juce::String (result->seconds, 2) + " s (" + juce::String (audioSeconds / result->seconds, 1) + " x real time)");
+    }
+
+    for (const auto& written : { options.plot, options.savePatch })
+        if (written)
+            say (options, "Wrote " + written->getFullPathName());
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    stopCleanlyOnSignals();
+
+    try
+    {
+        const auto options = parseCommandLine (juce::StringArray (argv + 1, argc - 1),
+                                               juce::File::getCurrentWorkingDirectory());
+
+        if (options.showHelp)
+        {
+            BrulkBassAudioProcessor processor;
+            std::cout << usageText (describeParameters (processor));
+            return 0;
+        }
+
+        if (options.showVersion)
+        {
+            std::cout << "brulk-render " << BRULK_RENDER_VERSION << std::endl;
+            return 0;
+        }
+
+        return run (options);
+    }
+    catch (const RenderError& error)
+    {
+        std::cerr << "brulk-render: " << error.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// A note event and the sample, counted from the start of the render, where it takes effect.
+struct ScheduledEvent
+{
+    juce::int64 samplePosition;
+    juce::MidiMessage message;
+};
+
+// Reads a Standard MIDI File of type 0 or 1; throws a RenderError naming what is wrong.
+juce::MidiFile readMidiFile (const juce::File& file);
+juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& shownName);
+
+// Every note-on and note-off of every track, whatever its channel, placed on the nearest sample
+// through the file's tempo map and merged in time order. At one sample note-offs come before
+// note-ons, so a note ending where the same note starts again does not cut the new one short;
+// otherwise events keep their track and file order.
+std::vector<ScheduledEvent> scheduleNoteEvents (juce::MidiFile file, double sampleRate);

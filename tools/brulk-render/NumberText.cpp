@@ -1,0 +1,34 @@
+#include "NumberText.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.c_str(), &end);
+
+    if (trimmed.empty() || *end != '\0' || ! std::isfinite (value))
+        return {};
+
+    return value;
+}
+
+std::optional<double> parseWholeNumber (const juce::String& text)
+{
+    const auto value = parseNumber (text);
+
+    if (! value || *value != std::floor (*value))
+        return {};
+
+    return value;
+}
+
+juce::String formatNumber (double value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}

@@ -1,0 +1,167 @@
+#include "ParameterSettings.h"
+
+#include "NumberText.h"
+#include "RenderError.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace
+{
+std::optional<double> parseSwitch (const juce::String& text)
+{
+    for (const auto* word : { "on", "true", "1" })
+        if (text.trim().equalsIgnoreCase (word))
+            return 1.0;
+
+    for (const auto* word : { "off", "false", "0" })
+        if (text.trim().equalsIgnoreCase (word))
+            return 0.0;
+
+    return {};
+}
+
+std::optional<double> parseChoice (const juce::AudioParameterChoice& choice, const juce::String& text)
+{
+    const auto index = choice.choices.indexOf (text.trim(), true);
+
+    if (index >= 0)
+        return (double) index;
+
+    return parseWholeNumber (text);
+}
+
+int editDistance (const juce::String& a, const juce::String& b)
+{
+    std::vector<int> row ((size_t) b.length() + 1);
+
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = (int) j;
+
+    for (int i = 1; i <= a.length(); ++i)
+    {
+        auto diagonal = row[0];
+        row[0] = i;
+
+        for (int j = 1; j <= b.length(); ++j)
+        {
+            const auto above = row[(size_t) j];
+            const auto substitution = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[(size_t) j] = std::min ({ above + 1, row[(size_t) j - 1] + 1, substitution });
+            diagonal = above;
+        }
+    }
+
+    return row.back();
+}
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return formatNumber (range.start) + " to " + formatNumber (range.end);
+}
+
+// How a parameter reads its value from text, what to tell someone who gave it something else,
+// and how its values are shown.
+struct ValueRule
+{
+    std::function<std::optional<double> (const juce::String&)> parse;
+    juce::String accepted;
+    std::function<juce::String (float)> show;
+};
+
+ValueRule ruleFor (const juce::RangedAudioParameter& parameter)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return { [choice] (const juce::String& text) { return parseChoice (*choice, text); },
+                 "one of " + choice->choices.joinIntoString (", ") + " (or 0 to " + juce::String (choice->choices.size() - 1) + ")",
+                 [choice] (float index) { return choice->choices[juce::roundToInt (index)]; } };
+
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return { parseSwitch, "on or off (1 or 0)", [] (float value) { return juce::String (value > 0.5f ? "on" : "off"); } };
+
+    const auto showNumber = [] (float value) { return formatNumber (value); };
+
+    if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr)
+        return { parseWholeNumber, "whole numbers from " + rangeText (parameter), showNumber };
+
+    return { parseNumber, "numbers from " + rangeText (parameter), showNumber };
+}
+
+std::vector<juce::RangedAudioParameter*> rangedParameters (juce::AudioProcessor& processor)
+{
+    std::vector<juce::RangedAudioParameter*> result;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            result.push_back (ranged);
+
+    return result;
+}
+} // namespace
+
+juce::String nearestParameterId (juce::AudioProcessor& processor, const juce::String& text)
+{
+    juce::String nearest;
+    auto nearestDistance = std::numeric_limits<int>::max();
+
+    for (auto* parameter : rangedParameters (processor))
+    {
+        const auto distance = editDistance (text.toLowerCase(), parameter->getParameterID());
+
+        if (distance < nearestDistance)
+        {
+            nearest = parameter->getParameterID();
+            nearestDistance = distance;
+        }
+    }
+
+    return nearest;
+}
+
+juce::StringArray describeParameters (juce::AudioProcessor& processor)
+{
+    juce::StringArray lines;
+
+    for (auto* parameter : rangedParameters (processor))
+    {
+        const auto rule = ruleFor (*parameter);
+        lines.add (parameter->getParameterID().paddedRight (' ', 20) + rule.accepted + ", default "
+                   + rule.show (parameter->convertFrom0to1 (parameter->getDefaultValue())));
+    }
+
+    return lines;
+}
+
+void applySetting (juce::AudioProcessor& processor, const juce::String& assignment)
+{
+    if (! assignment.contains ("="))
+        throw RenderError ("--set takes id=value, got '" + assignment + "'");
+
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+    const auto parameters = rangedParameters (processor);
+    const auto found = std::find_if (parameters.begin(), parameters.end(),
+                                     [&id] (auto* p) { return p->getParameterID() == id; });
+
+    if (found == parameters.end())
+        throw RenderError ("unknown parameter '" + id + "' (did you mean '" + nearestParameterId (processor, id) + "'?)");
+
+    auto* parameter = *found;
+    const auto rule = ruleFor (*parameter);
+    const auto value = rule.parse (text);
+
+    if (! value)
+        throw RenderError (id + " takes " + rule.accepted + ", got '" + text + "'");
+
+    // Compared in single precision, where the range ends live, so that a value written as the
+    // table writes an end (0.001) is inside.
+    const auto realValue = (float) *value;
+    const auto& range = parameter->getNormalisableRange();
+
+    if (realValue < range.start || realValue > range.end)
+        throw RenderError (id + "=" + text + " is outside its range " + rangeText (*parameter));
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
