@@ -106,9 +106,11 @@ void playWith (juce::Component& component, juce::Random& random)
     }
 }
 
-void pumpMessages (int milliseconds)
+// Lets the message thread's timers (editor sync, parameter tree flush) run as they would in a host.
+void runTimersAfter (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+    juce::Timer::callPendingTimersSynchronously();
 }
 } // namespace
 
@@ -126,15 +128,15 @@ TEST (Threads, EditorsStateAndAutomationRunBesideTheAudioThread)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
             editor->addToDesktop (0);
-            pumpMessages (20);
+            runTimersAfter (20);
             playWith (*editor, random);
-            pumpMessages (20);
+            runTimersAfter (20);
 
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             playWith (*editor, random);
             processor.setStateInformation (state.getData(), (int) state.getSize());
-            pumpMessages (10);
+            runTimersAfter (10);
         }
 
         EXPECT_GT (audio.blocksProcessed(), 0);
