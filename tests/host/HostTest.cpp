@@ -245,3 +245,38 @@ TEST_F (LoadedPlugin, RoundTripsItsStateThroughTheHost)
     for (int i = 0; i < tableSize; ++i)
         EXPECT_NEAR (reopened[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
 }
+
+// Without a window manager some window properties do not exist, and the X library's default answer to
+// asking for them is to end the process; desktop applications ignore such errors, and so does this host.
+void ignoreWindowSystemErrors()
+{
+    static juce::DynamicLibrary x11 ("libX11.so.6");
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto setHandler = (SetErrorHandler) x11.getFunction ("XSetErrorHandler"))
+        setHandler ([] (void*, void*) { return 0; });
+}
+
+TEST_F (LoadedPlugin, OpensAFixedSizeEditorTheHostCannotResize)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditor());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getWidth(), 1400);
+    EXPECT_EQ (window->getHeight(), 940);
+
+    // On screen, a host asking for another size gets the plug-in's view back at its own size.
+    ignoreWindowSystemErrors();
+    window->addToDesktop (0);
+    window->setSize (700, 470);
+
+    ASSERT_EQ (window->getNumChildComponents(), 1);
+    const auto* pluginView = window->getChildComponent (0);
+    EXPECT_EQ (pluginView->getWidth(), 1400);
+    EXPECT_EQ (pluginView->getHeight(), 940);
+
+    window->removeFromDesktop();
+}

@@ -1,0 +1,121 @@
+#include "EditorProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TextCase
+{
+    double value;
+    const char* text;
+};
+
+// One value-text function: the sliders that show it and what it makes of telling values.
+struct FormatterCases
+{
+    const char* function;
+    std::vector<const char*> sliders;
+    std::vector<TextCase> cases;
+};
+
+const FormatterCases formatterCases[] = {
+    { "percent",
+      { "osc1LevelSlider", "osc2LevelSlider", "sub1LevelSlider", "sub2LevelSlider", "mixOsc1Slider",
+        "mixOsc2Slider", "mixSub1Slider", "mixSub2Slider", "mixNoiseSlider", "masterSlider", "noiseToneSlider",
+        "resonanceSlider", "driveSlider", "keyTrackSlider", "sustainSlider", "lfoAmountSlider",
+        "brulkAmountSlider", "subGrindSlider", "driftSlider", "biteSlider" },
+      { { 0.8, "80%" }, { (double) 0.8f, "80%" }, { 0.0, "0%" }, { 1.0, "100%" },
+        { 0.125, "12%" }, { 0.375, "38%" } } },
+    { "signed integer",
+      { "osc1OctaveSlider", "osc1SemitoneSlider", "osc1FineSlider",
+        "osc2OctaveSlider", "osc2SemitoneSlider", "osc2FineSlider" },
+      { { 2.0, "+2" }, { 0.0, "0" }, { -7.0, "-7" }, { 12.5, "+13" }, { -0.5, "-1" },
+        { -0.4, "0" }, { 0.4, "0" }, { 0.5, "+1" } } },
+    { "already percent",
+      { "osc1PulseWidthSlider", "osc2PulseWidthSlider" },
+      { { 50.0, "50%" }, { 12.5, "12%" }, { 37.5, "38%" } } },
+    { "frequency",
+      { "cutoffSlider" },
+      { { 20.0, "20 Hz" }, { 999.4, "999 Hz" }, { 999.5, "1000 Hz" }, { 999.6, "1000 Hz" },
+        { 1000.0, "1.0 kHz" }, { 6000.0, "6.0 kHz" }, { 20000.0, "20.0 kHz" } } },
+    { "seconds or milliseconds",
+      { "attackSlider", "decaySlider", "releaseSlider", "glideTimeSlider" },
+      { { 0.01, "10 ms" }, { 0.001, "1 ms" }, { 0.25, "250 ms" }, { 0.9995, "1000 ms" }, { 1.0, "1.00 s" },
+        { 2.5, "2.50 s" }, { 9.999, "10.00 s" }, { 10.0, "10.0 s" } } },
+    { "integer",
+      { "voiceCountSlider" },
+      { { 8.0, "8" }, { 16.0, "16" }, { 2.5, "3" }, { -2.5, "-3" } } },
+    { "LFO rate",
+      { "lfoRateSlider" },
+      { { 1.0, "1.0 Hz" }, { 0.1, "0.1 Hz" }, { 20.0, "20.0 Hz" } } },
+};
+
+juce::String textBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            return box->getText();
+    return "(no text box)";
+}
+
+class EditorValueText : public ::testing::Test
+{
+protected:
+    BrulkBassAudioProcessor processor;
+    BrulkBassAudioProcessorEditor editor { processor };
+    EditorProbe probe { editor };
+};
+} // namespace
+
+TEST_F (EditorValueText, EverySliderShowsItsValuesInItsOwnFormat)
+{
+    for (const auto& f : formatterCases)
+        for (const auto* member : f.sliders)
+            for (const auto& c : f.cases)
+                EXPECT_EQ (probe.slider (member).getTextFromValue (c.value), c.text)
+                    << f.function << " on " << member << " at " << c.value;
+}
+
+TEST_F (EditorValueText, KnobRangeTextsAreTheFormattedLimits)
+{
+    struct Range { const char* slider; const char* minimum; const char* maximum; };
+    const Range ranges[] = {
+        { "osc1OctaveSlider", "-2", "+2" },
+        { "osc2SemitoneSlider", "-12", "+12" },
+        { "cutoffSlider", "20 Hz", "20.0 kHz" },
+        { "attackSlider", "1 ms", "5.00 s" },
+        { "releaseSlider", "1 ms", "10.0 s" },
+        { "lfoRateSlider", "0.1 Hz", "20.0 Hz" },
+        { "voiceCountSlider", "1", "16" },
+        { "driftSlider", "0%", "100%" },
+    };
+
+    for (const auto& r : ranges)
+    {
+        auto& slider = probe.slider (r.slider);
+        EXPECT_EQ (slider.getTextFromValue (slider.getMinimum()), r.minimum) << r.slider;
+        EXPECT_EQ (slider.getTextFromValue (slider.getMaximum()), r.maximum) << r.slider;
+    }
+}
+
+TEST_F (EditorValueText, TypedTextIsReadByTheParameter)
+{
+    auto& level = probe.slider ("masterSlider");
+
+    EXPECT_NEAR (level.getValueFromText ("0.5"), 0.5, 1.0e-6);
+    EXPECT_EQ (level.getTextFromValue (level.getValueFromText ("0.5")), "50%");
+    EXPECT_NEAR (level.getValueFromText ("50"), 1.0, 1.0e-6);
+}
+
+TEST_F (EditorValueText, TextBoxesShowTheirOwnFormatFromTheStart)
+{
+    struct Shown { const char* slider; const char* text; };
+    const Shown shown[] = {
+        { "cutoffSlider", "6.0 kHz" }, { "lfoRateSlider", "1.0 Hz" }, { "attackSlider", "10 ms" },
+        { "glideTimeSlider", "1 ms" }, { "osc2FineSlider", "-7" }, { "osc1PulseWidthSlider", "50%" },
+        { "mixOsc1Slider", "80%" }, { "voiceCountSlider", "8" }, { "driftSlider", "0%" },
+    };
+
+    for (const auto& s : shown)
+        EXPECT_EQ (textBoxOf (probe.slider (s.slider)), s.text) << s.slider;
+}
