@@ -15,7 +15,10 @@ public:
     {
         T value {};
         const auto n = remaining() < sizeof (T) ? remaining() : sizeof (T);
-        std::memcpy (&value, data + position, n);
+
+        if (n > 0)
+            std::memcpy (&value, data + position, n);
+
         position += n;
         return value;
     }

@@ -127,9 +127,9 @@ TEST (Threads, EditorsStateAndAutomationRunBesideTheAudioThread)
         for (int round = 0; round < editorRounds; ++round)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-            editor->addToDesktop (0);
             runTimersAfter (20);
             playWith (*editor, random);
+            editor->createComponentSnapshot (editor->getLocalBounds());
             runTimersAfter (20);
 
             juce::MemoryBlock state;
