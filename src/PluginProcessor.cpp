@@ -3,6 +3,7 @@
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -15,6 +16,8 @@ const juce::Identifier valueProperty { "value" };
 // The one program has a name because hosts and validators reject unnamed programs.
 const juce::String programName { "Init Patch" };
 
+// The state block's wrapper: a magic number and the text's length in bytes, little-endian.
+constexpr juce::uint32 stateMagic = 0x21324356;
 constexpr int stateHeaderBytes = 8;
 
 // The framework parses XML recursively, so a hostile state block nested deep enough would overflow
@@ -67,6 +70,31 @@ bool nestsDeeperThan (const char* text, size_t length, int limit)
     }
 
     return false;
+}
+
+// The XML document inside a state block, or null when the block holds none. The text runs for the
+// length the header gives, cut at the end of the data (and, as for any C string, at a zero byte).
+// Text the framework's parser cannot take safely is refused before it gets there: text that is not
+// valid UTF-8 (the parser reads past the end of it) and nesting deep enough to overflow the stack.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateHeaderBytes || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + stateHeaderBytes;
+    const auto available = (size_t) juce::jmin (length, sizeInBytes - stateHeaderBytes);
+    const auto textBytes = (size_t) std::distance (text, std::find (text, text + available, '\0'));
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) textBytes)
+        || nestsDeeperThan (text, textBytes, maxStateNesting))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) textBytes));
 }
 
 // A saved value that is not a finite number is treated as absent: the parameter takes its default.
@@ -129,12 +157,7 @@ void BrulkBassAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (sizeInBytes > stateHeaderBytes
-         && nestsDeeperThan (static_cast<const char*> (data) + stateHeaderBytes,
-                             (size_t) (sizeInBytes - stateHeaderBytes), maxStateNesting))
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;

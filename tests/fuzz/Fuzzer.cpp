@@ -2,9 +2,11 @@
 
 #include <juce_events/juce_events.h>
 
+// Parameter trees need the message manager. A fuzzer ends with exit(), so it is never shut down:
+// shutting it down from a static destructor would race the framework's own static teardown.
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static const juce::ScopedJuceInitialiser_GUI framework;
+    juce::initialiseJuce_GUI();
     return 0;
 }
 

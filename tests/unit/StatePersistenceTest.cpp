@@ -34,6 +34,16 @@ juce::MemoryBlock wrap (const juce::String& xml, juce::int32 lengthField, juce::
     return out.getMemoryBlock();
 }
 
+// The same wrapper around raw bytes, which need not be valid text.
+juce::MemoryBlock wrapBytes (const char* bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) stateMagic);
+    out.writeInt ((int) std::strlen (bytes));
+    out.write (bytes, std::strlen (bytes));
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock wrap (const juce::String& xml)
 {
     return wrap (xml, (juce::int32) xml.getNumBytesAsUTF8());
@@ -230,6 +240,8 @@ TEST (StatePersistence, BadBlocksChangeNothing)
         { "not xml", wrap ("this is not xml at all") },
         { "truncated xml", wrap (good.dropLastCharacters (20)) },
         { "another root", wrap (R"(<PARAMS><PARAM id="osc1_level" value="0.25"/></PARAMS>)") },
+        { "text that is not UTF-8", wrapBytes ("<PARAMETERS><PARAM id=\"osc1_level\" value=\"0.25\xe7\xe7\"/></PARAMETERS>") },
+        { "a lead byte at the very end", wrapBytes ("<PARAMETERS><PARAM id=\"osc1_level\" value=\"0.25\"/></PARAMETERS>\xe7") },
     };
 
     for (const auto& c : cases)
