@@ -3,9 +3,12 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // One note's worth of sound: its oscillators' phases, glide ramps and amplitude envelope.
 struct Voice
@@ -44,6 +47,9 @@ struct SynthEngine
     static constexpr uint32_t noiseSeed = 0x12345678u;
     static constexpr int middleC = 60;
 
+    // Waveform indices shared by the oscillators, the sub-oscillators and the LFO.
+    enum Waveform { sine, triangle, saw, square, pulse };
+
     double sampleRate = defaultSampleRate;
     int32_t noteCounter = 0;
     int32_t lastNote = middleC;
@@ -53,10 +59,10 @@ struct SynthEngine
     float noiseFiltered = 0.0f;
     std::array<float, 2> driftPhase { 0.0f, 0.37f };
 
-    int32_t osc1Waveform = 2;
-    int32_t osc2Waveform = 2;
-    int32_t sub1Waveform = 0;
-    int32_t sub2Waveform = 0;
+    int32_t osc1Waveform = saw;
+    int32_t osc2Waveform = saw;
+    int32_t sub1Waveform = sine;
+    int32_t sub2Waveform = sine;
     int32_t osc1Octave = 0;
     int32_t osc1Semitone = 0;
     int32_t osc2Octave = 0;
@@ -120,7 +126,7 @@ struct SynthEngine
     RawValue subGrindParam = nullptr;
 
     double lfoPhase = 0.0;
-    int32_t lfoWaveform = 0;
+    int32_t lfoWaveform = sine;
     float lfoRate = 1.0f;
     float lfoAmount = 0.0f;
     int32_t lfoDestination = 0;
@@ -131,6 +137,10 @@ struct SynthEngine
     RawValue lfoAmountParam = nullptr;
     RawValue lfoDestinationParam = nullptr;
     RawValue lfoDestination2Param = nullptr;
+
+    // Length in samples that the next glide takes; the voices' ramps receive it at the note-on
+    // that starts a glide, so a glide under way keeps the length it started with.
+    int glideSteps = 0;
 
     // Which raw parameter value each pointer field reads, in the order they are fetched.
     struct ParameterBinding
@@ -147,6 +157,110 @@ struct SynthEngine
     // Silences everything: voices, filter state, noise, drift and LFO phases.
     void reset() noexcept;
 
+    // Starts a note on the voice the mode and the voice limit (1 to 16) choose.
+    void noteOn (int note, int voiceLimit, bool mono) noexcept;
+
+    // Releases every held voice playing the note.
+    void noteOff (int note) noexcept;
+
+    // Replaces samples startSample .. startSample + numSamples - 1 of the first two channels.
+    void renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    // The discrete settings read afresh at every MIDI event and render call.
+    int voiceLimit() const noexcept;
+    bool monoMode() const noexcept;
+    bool legatoOn() const noexcept;
+
+    // The value of a waveform at a phase in cycles; pulseWidth only matters to the pulse.
+    static float waveValue (int waveform, double phase, double pulseWidth) noexcept;
+
+    // The character stage's shaper S (x, a) and the sub grind, one value at a time.
+    static float characterShape (float x, float amount) noexcept;
+    static float subGrindShape (float subMix, float grind) noexcept;
+
+    // The filter's drive from the drive setting and the character amount, in [1, 3].
+    static float filterDriveFor (float driveSetting, float amount) noexcept;
+
+    // The filter's cutoff in Hz from the setting, key tracking from the last note and the LFO.
+    static float filterCutoffFor (float cutoffSetting, int note, float keyTrack, float lfoOctaves) noexcept;
+
+    // Nearest whole number with halves away from zero, limited to [lowest, highest] (NaN gives lowest).
+    static int discreteValue (float value, int lowest, int highest) noexcept;
+
+    // A ramp ignores a target equal to its present one up to rounding, so a ramp under way is not
+    // restarted by a value that did not really change; with no ramp length the value jumps.
+    template <typename Value>
+    static void setRampTarget (juce::SmoothedValue<Value>& ramp, Value newTarget) noexcept
+    {
+        if (! approximatelyEqual (newTarget, ramp.getTargetValue()))
+            ramp.setTargetValue (newTarget);
+    }
+
+    template <typename Value>
+    static bool approximatelyEqual (Value a, Value b) noexcept
+    {
+        if (! (std::isfinite (a) && std::isfinite (b)))
+            return a == b;
+
+        const auto difference = std::abs (a - b);
+        return difference <= std::numeric_limits<Value>::min()
+            || difference <= std::numeric_limits<Value>::epsilon() * std::max (std::abs (a), std::abs (b));
+    }
+
 private:
+    struct LfoRouting
+    {
+        float pulseWidth1, pulseWidth2, cutoff;
+        int pitch1, pitch2;
+        bool any;
+    };
+
+    // The shaper of the character stage for one amount, its coefficients formed once per sample.
+    struct Shaper
+    {
+        explicit Shaper (float amount, float offsetTanh) noexcept;
+        float operator() (float x) const noexcept;
+
+        bool active;
+        float dry, wet, gain, offset, offsetTanh;
+    };
+
+    // What every voice reads in one sample.
+    struct SampleContext
+    {
+        double drift1, drift2, lfoPitch1, lfoPitch2;
+        float fine1, fine2, pulseWidth1, pulseWidth2;
+        float osc1Level, osc2Level, sub1Level, sub2Level;
+        float grind;
+        Shaper shaper;
+    };
+
+    // A value computed from one input, kept while the input stays the same.
+    struct CachedValue
+    {
+        float input = std::numeric_limits<float>::quiet_NaN();
+        float output = 0.0f;
+    };
+
     std::array<juce::SmoothedValue<float>*, 17> parameterRamps() noexcept;
+
+    float renderSample (int polyphony, const LfoRouting& routing) noexcept;
+    float renderVoice (Voice& voice, const SampleContext& context, bool& sounding) noexcept;
+    float advanceLfo (const LfoRouting& routing) noexcept;
+    float nextNoise() noexcept;
+    float filterSample (float mix, float lfoOutput, const LfoRouting& routing, float amount) noexcept;
+    LfoRouting lfoRouting() const noexcept;
+    float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
+
+    void startPolyNote (int note, int voiceLimit) noexcept;
+    void startMonoNote (int note) noexcept;
+    int chooseVoice (int voiceLimit) const noexcept;
+    void tuneVoice (Voice& voice, int note, bool glides) noexcept;
+    void setGlide (juce::SmoothedValue<double>& ramp, bool glides, double from, double to) const noexcept;
+    int32_t takeNoteOrder() noexcept;
+    void renumberVoiceOrders() noexcept;
+    void forgetCachedSettings() noexcept;
+
+    CachedValue voiceShaperTanh, mixShaperTanh, noiseCoefficient, cutoffFactor, driveCompensation;
+    float filterCutoffSet = -1.0f, filterResonanceSet = -1.0f, filterDriveSet = -1.0f;
 };
