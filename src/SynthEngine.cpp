@@ -1,5 +1,7 @@
 #include "SynthEngine.h"
 
+#include <cstring>
+
 void Voice::clear() noexcept
 {
     active = false;
@@ -71,10 +73,79 @@ enum LfoDestination { noDestination, pulseWidth1Destination, pulseWidth2Destinat
 
 float clampUnit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
-double advancePhase (double phase, double frequency, double sampleRate) noexcept
+// sin (2 pi p) for a phase p in cycles, narrowed to single precision: exactly
+// (float) std::sin (2 pi p). Short polynomials give the sine to within about 2^-36 of its
+// magnitude; when every value within a far wider margin (2^-32) around it narrows to the same
+// float, the library's faithfully rounded result narrows to that float too. Otherwise (about one
+// call in a hundred) the library is asked.
+namespace exactsine
 {
-    const auto next = phase + frequency / sampleRate;
-    return next - std::floor (next);
+constexpr double inverseFactorial (int n) { return n <= 1 ? 1.0 : inverseFactorial (n - 1) / n; }
+
+// pi/2 split so that k * halfPiHigh is exact for the quadrants 0 to 4 that a phase reaches.
+constexpr double halfPiHigh = 1.5707963267341256;     // the leading 33 bits of pi/2
+constexpr double halfPiLow = 6.077100506506192e-11;   // pi/2 - halfPiHigh, to within 2^-88
+
+constexpr double relativeMargin = 1.0 / 4294967296.0;              // 2^-32
+constexpr double absoluteMargin = 1.0 / 1180591620717411303424.0; // 2^-70
+constexpr double roundingShift = 6755399441055744.0;               // 1.5 * 2^52: adding it rounds to an integer
+
+// Taylor series on |r| <= pi/4 (alternating, so the first omitted term bounds the error): sine
+// to r^11, error below 1e-11 of the result; cosine to r^12, below 6e-13.
+forcedinline double sineOfReduced (double r, double r2, double r4) noexcept
+{
+    const auto low = -inverseFactorial (3) + r2 * inverseFactorial (5);
+    const auto middle = -inverseFactorial (7) + r2 * inverseFactorial (9);
+    const auto series = low + r4 * (middle + r4 * -inverseFactorial (11));
+    return r + r * (r2 * series);
+}
+
+forcedinline double cosineOfReduced (double r2, double r4) noexcept
+{
+    const auto low = -inverseFactorial (2) + r2 * inverseFactorial (4);
+    const auto middle = -inverseFactorial (6) + r2 * inverseFactorial (8);
+    const auto high = -inverseFactorial (10) + r2 * inverseFactorial (12);
+    return 1.0 + r2 * (low + r4 * (middle + r4 * high));
+}
+
+forcedinline float sineOfCycles (double phase) noexcept
+{
+    const auto x = twoPi * phase;
+
+    if (! (phase >= 0.0 && phase < 1.0))
+        return (float) std::sin (x);
+
+    // The nearest quarter turn, from the phase; any nearby quadrant leaves a small remainder.
+    const auto shifted = phase * 4.0 + roundingShift;
+    const auto quadrant = shifted - roundingShift;
+    int64_t quadrantBits;
+    std::memcpy (&quadrantBits, &shifted, sizeof (quadrantBits));
+
+    const auto r = (x - quadrant * halfPiHigh) - quadrant * halfPiLow;
+    const auto r2 = r * r;
+    const auto r4 = r2 * r2;
+    const auto value = (quadrantBits & 1) == 0 ? sineOfReduced (r, r2, r4) : cosineOfReduced (r2, r4);
+    const auto y = (quadrantBits & 2) == 0 ? value : -value;
+
+    const auto margin = std::abs (y) * relativeMargin + absoluteMargin;
+    const auto below = (float) (y - margin);
+
+    return below == (float) (y + margin) ? below : (float) std::sin (x);
+}
+} // namespace exactsine
+
+// Every shape is evaluated from the double-precision phase and narrowed once.
+forcedinline float shapeValue (int waveform, double phase, double pulseWidth) noexcept
+{
+    switch (waveform)
+    {
+        case SynthEngine::sine:     return exactsine::sineOfCycles (phase);
+        case SynthEngine::triangle: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
+        case SynthEngine::saw:      return (float) (2.0 * phase - 1.0);
+        case SynthEngine::square:   return phase < 0.5 ? 1.0f : -1.0f;
+        case SynthEngine::pulse:    return phase < pulseWidth ? 1.0f : -1.0f;
+        default:                    return 0.0f;
+    }
 }
 
 double noteFrequency (int note, int octave, int semitone) noexcept
@@ -115,7 +186,21 @@ void SynthEngine::prepare (double newSampleRate)
     filter.setMode (juce::dsp::LadderFilterMode::LPF24);
 
     lfoPhase = 0.0;
+    forgetCachedSettings();
     reset();
+}
+
+// Values cached for the old rate or filter state must be computed afresh.
+void SynthEngine::forgetCachedSettings() noexcept
+{
+    for (auto* cache : { &voiceShaperTanh, &mixShaperTanh, &noiseCoefficient, &cutoffFactor, &driveCompensation,
+                         &filterCutoffSet, &filterResonanceSet, &filterDriveSet, &drift1Step, &drift2Step })
+        *cache = {};
+
+    lfoStep = {};
+
+    for (auto& steps : phaseSteps)
+        steps = {};
 }
 
 void SynthEngine::reset() noexcept
@@ -293,15 +378,7 @@ void SynthEngine::renumberVoiceOrders() noexcept
 //==============================================================================
 float SynthEngine::waveValue (int waveform, double phase, double pulseWidth) noexcept
 {
-    switch (waveform)
-    {
-        case sine:     return (float) std::sin (twoPi * phase);
-        case triangle: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
-        case saw:      return (float) (2.0 * phase - 1.0);
-        case square:   return phase < 0.5 ? 1.0f : -1.0f;
-        case pulse:    return phase < pulseWidth ? 1.0f : -1.0f;
-        default:       return 0.0f;
-    }
+    return shapeValue (waveform, phase, pulseWidth);
 }
 
 SynthEngine::Shaper::Shaper (float amount, float tanhOfOffset) noexcept
@@ -340,13 +417,20 @@ float SynthEngine::filterDriveFor (float driveSetting, float amount) noexcept
 
 float SynthEngine::filterCutoffFor (float cutoffSetting, int note, float keyTrack, float lfoOctaves) noexcept
 {
-    const auto octaves = (float) (note - middleC) / 12.0f * keyTrack + lfoOctaves;
-    return juce::jlimit (minimumCutoff, maximumCutoff, cutoffSetting * std::pow (2.0f, octaves));
+    return juce::jlimit (minimumCutoff, maximumCutoff, cutoffSetting * cutoffScale (note, keyTrack, lfoOctaves));
 }
 
-float SynthEngine::shaperOffsetTanh (CachedValue&, float amount) noexcept
+float SynthEngine::cutoffScale (int note, float keyTrack, float lfoOctaves) noexcept
 {
-    return amount > 0.0001f ? std::tanh (0.08f * amount) : 0.0f;
+    return std::pow (2.0f, (float) (note - middleC) / 12.0f * keyTrack + lfoOctaves);
+}
+
+float SynthEngine::shaperOffsetTanh (CachedValue& cache, float amount) noexcept
+{
+    if (! (amount > 0.0001f))
+        return 0.0f;
+
+    return cache (amount, [] (float a) { return std::tanh (0.08f * a); });
 }
 
 SynthEngine::LfoRouting SynthEngine::lfoRouting() const noexcept
@@ -366,15 +450,20 @@ SynthEngine::LfoRouting SynthEngine::lfoRouting() const noexcept
     return routing;
 }
 
-float SynthEngine::advanceLfo (const LfoRouting&) noexcept
+float SynthEngine::advanceLfo (const LfoRouting& routing) noexcept
 {
-    lfoPhase += (double) lfoRate / sampleRate;
+    lfoPhase += lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
 
     if (lfoPhase >= 1.0)
         lfoPhase -= 1.0;
 
+    // With nothing routed the output is not read; at amount 0 any finite shape value gives a zero
+    // whose sign no destination can tell.
+    if (! routing.any || (lfoAmount == 0.0f && std::isfinite (lfoPhase)))
+        return 0.0f;
+
     const auto shape = lfoWaveform >= triangle && lfoWaveform <= square ? lfoWaveform : sine;
-    return waveValue (shape, lfoPhase, 0.5) * lfoAmount;
+    return shapeValue (shape, lfoPhase, 0.5) * lfoAmount;
 }
 
 float SynthEngine::nextNoise() noexcept
@@ -386,10 +475,12 @@ float SynthEngine::nextNoise() noexcept
     noiseState = x;
 
     const auto white = 2.0f * ((float) x * whiteNoiseScale) - 1.0f;
-    const auto tone = noiseTone.getNextValue();
-    const auto exponent = tone >= 0.0f ? std::min (tone, 1.0f) : 0.0f;
-    const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) sampleRate);
-    const auto coefficient = clampUnit (1.0f - pole);
+    const auto coefficient = noiseCoefficient (noiseTone.getNextValue(), [this] (float tone)
+    {
+        const auto exponent = tone >= 0.0f ? std::min (tone, 1.0f) : 0.0f;
+        const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) sampleRate);
+        return clampUnit (1.0f - pole);
+    });
 
     noiseFiltered = noiseFiltered + coefficient * (white - noiseFiltered);
     return noiseFiltered;
@@ -402,22 +493,34 @@ float SynthEngine::filterSample (float mix, float lfoOutput, const LfoRouting& r
     const auto resonance = filterResonance.getNextValue();
     const auto driveSetting = filterDrive.getNextValue();
 
-    const auto cutoff = filterCutoffFor (cutoffSetting, lastNote, keyTrack, 2.0f * lfoOutput * routing.cutoff);
+    // The power of two is only taken again when its exponent moves.
+    const auto octaves = (float) (lastNote - middleC) / 12.0f * keyTrack + 2.0f * lfoOutput * routing.cutoff;
+    const auto scale = cutoffFactor (octaves, [] (float exponent) { return std::pow (2.0f, exponent); });
+    const auto cutoff = juce::jlimit (minimumCutoff, maximumCutoff, cutoffSetting * scale);
     const auto drive = filterDriveFor (driveSetting, amount);
 
-    filter.setCutoffFrequencyHz (cutoff);
-    filter.setResonance (clampUnit (resonance));
-    filter.setDrive (drive);
+    setFilter (cutoff, clampUnit (resonance), drive);
 
-    float sample = mix;
-    float* channels[] = { &sample };
-    juce::dsp::AudioBlock<float> block (channels, 1, 1);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-
-    return sample * std::sqrt (drive);
+    return filter.processOneSample (mix) * driveCompensation (drive, [] (float d) { return std::sqrt (d); });
 }
 
-float SynthEngine::renderVoice (Voice& voice, const SampleContext& c, bool& sounding) noexcept
+// The filter's setters cost exponentials and powers; giving a setting it already has changes
+// nothing, so only settings that moved are passed on.
+void SynthEngine::setFilter (float cutoff, float resonance, float drive) noexcept
+{
+    filterCutoffSet (cutoff, [this] (float c) { filter.setCutoffFrequencyHz (c); return c; });
+    filterResonanceSet (resonance, [this] (float r) { filter.setResonance (r); return r; });
+    filterDriveSet (drive, [this] (float d) { filter.setDrive (d); return d; });
+}
+
+// A phase step is only divided out again when the frequency moves.
+double SynthEngine::advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept
+{
+    const auto next = phase + step (frequency, [this] (double f) { return f / sampleRate; });
+    return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
+}
+
+float SynthEngine::renderVoice (Voice& voice, PhaseSteps& steps, const SampleContext& c, bool& sounding) noexcept
 {
     const auto level = voice.envelope.getNextSample();
     sounding = voice.envelope.isActive();
@@ -432,10 +535,10 @@ float SynthEngine::renderVoice (Voice& voice, const SampleContext& c, bool& soun
     const auto subFrequency1 = 0.5 * (subLock ? base1 : c.lfoPitch1 * base1);
     const auto subFrequency2 = 0.5 * (subLock ? base2 : c.lfoPitch2 * base2);
 
-    const auto osc1 = waveValue (osc1Waveform, voice.osc1Phase, (double) c.pulseWidth1);
-    const auto osc2 = waveValue (osc2Waveform, voice.osc2Phase, (double) c.pulseWidth2);
-    const auto sub1 = waveValue (sub1Waveform, voice.sub1Phase, 0.5);
-    const auto sub2 = waveValue (sub2Waveform, voice.sub2Phase, 0.5);
+    const auto osc1 = shapeValue (osc1Waveform, voice.osc1Phase, (double) c.pulseWidth1);
+    const auto osc2 = shapeValue (osc2Waveform, voice.osc2Phase, (double) c.pulseWidth2);
+    const auto sub1 = shapeValue (sub1Waveform, voice.sub1Phase, 0.5);
+    const auto sub2 = shapeValue (sub2Waveform, voice.sub2Phase, 0.5);
 
     auto oscMix = osc1 * c.osc1Level + osc2 * c.osc2Level;
     auto subMix = sub1 * c.sub1Level + sub2 * c.sub2Level;
@@ -443,10 +546,10 @@ float SynthEngine::renderVoice (Voice& voice, const SampleContext& c, bool& soun
     subMix = subGrindShape (subMix, c.grind);
     oscMix = c.shaper (oscMix);
 
-    voice.osc1Phase = advancePhase (voice.osc1Phase, frequency1, sampleRate);
-    voice.osc2Phase = advancePhase (voice.osc2Phase, frequency2, sampleRate);
-    voice.sub1Phase = advancePhase (voice.sub1Phase, subFrequency1, sampleRate);
-    voice.sub2Phase = advancePhase (voice.sub2Phase, subFrequency2, sampleRate);
+    voice.osc1Phase = advancePhase (voice.osc1Phase, steps[0], frequency1);
+    voice.osc2Phase = advancePhase (voice.osc2Phase, steps[1], frequency2);
+    voice.sub1Phase = advancePhase (voice.sub1Phase, steps[2], subFrequency1);
+    voice.sub2Phase = advancePhase (voice.sub2Phase, steps[3], subFrequency2);
 
     return level * (subMix + oscMix);
 }
@@ -464,14 +567,23 @@ float SynthEngine::renderSample (int polyphony, const LfoRouting& routing) noexc
     const auto grind = clampUnit (subGrind.getNextValue());
 
     const auto rate = (float) sampleRate;
-    driftPhase[0] += (0.19f + 0.11f * amount) / rate;
+    driftPhase[0] += drift1Step (amount, [rate] (float v) { return (0.19f + 0.11f * v) / rate; });
     driftPhase[0] -= std::floor (driftPhase[0]);
-    driftPhase[1] += (0.13f + 0.07f * amount) / rate;
+    driftPhase[1] += drift2Step (amount, [rate] (float v) { return (0.13f + 0.07f * v) / rate; });
     driftPhase[1] -= std::floor (driftPhase[1]);
-    const auto drift1Sine = std::sin (twoPiFloat * driftPhase[0]);
-    const auto drift2Sine = std::sin (twoPiFloat * driftPhase[1]);
-    const auto drift1 = std::pow (2.0, (double) (amount * (amount * drift1Sine) * 0.006f));
-    const auto drift2 = std::pow (2.0, (double) (amount * (amount * drift2Sine) * 0.0075f));
+
+    // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width
+    // clamp makes harmless, whatever the (finite) sines.
+    float drift1Sine = 0.0f, drift2Sine = 0.0f;
+    double drift1 = 1.0, drift2 = 1.0;
+
+    if (amount != 0.0f)
+    {
+        drift1Sine = std::sin (twoPiFloat * driftPhase[0]);
+        drift2Sine = std::sin (twoPiFloat * driftPhase[1]);
+        drift1 = std::pow (2.0, (double) (amount * (amount * drift1Sine) * 0.006f));
+        drift2 = std::pow (2.0, (double) (amount * (amount * drift2Sine) * 0.0075f));
+    }
 
     const auto width1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth,
                                       pulseWidth1 + 0.45f * lfoOutput * routing.pulseWidth1 + 0.035f * amount * drift2Sine);
@@ -506,7 +618,7 @@ float SynthEngine::renderSample (int polyphony, const LfoRouting& routing) noexc
             continue;
 
         bool sounding = false;
-        const auto contribution = renderVoice (voice, context, sounding);
+        const auto contribution = renderVoice (voice, phaseSteps[(size_t) i], context, sounding);
 
         if (sounding)
             sum = sum + contribution;

@@ -34,6 +34,17 @@ struct Voice
     void clear() noexcept;
 };
 
+// The framework's ladder filter, fed one sample of one channel at a time: the same steps as its
+// process() call on a one-sample block, without building the block.
+struct SampleLadderFilter : juce::dsp::LadderFilter<float>
+{
+    float processOneSample (float input) noexcept
+    {
+        updateSmoothers();
+        return processSample (input, 0);
+    }
+};
+
 // Everything the instrument's sound depends on, held inline so that nothing is allocated
 // once the engine has been prepared. The processor writes the fields directly.
 struct SynthEngine
@@ -87,7 +98,7 @@ struct SynthEngine
     juce::SmoothedValue<float> subGrind { 0.0f };
 
     bool subLock = true;
-    juce::dsp::LadderFilter<float> filter;
+    SampleLadderFilter filter;
     std::array<Voice, maxVoices> voices;
 
     RawValue osc1WaveformParam = nullptr;
@@ -235,22 +246,44 @@ private:
         Shaper shaper;
     };
 
-    // A value computed from one input, kept while the input stays the same.
-    struct CachedValue
+    // A value computed from one input, kept while the input keeps the same bits (a NaN is never
+    // reused). Skipping the work is then exact: the same input gives the same output.
+    template <typename Input, typename Output>
+    struct Cached
     {
-        float input = std::numeric_limits<float>::quiet_NaN();
-        float output = 0.0f;
+        template <typename Compute>
+        Output operator() (Input newInput, Compute&& compute) noexcept
+        {
+            if (! (newInput == input && std::signbit (newInput) == std::signbit (input)))
+            {
+                input = newInput;
+                output = compute (newInput);
+            }
+
+            return output;
+        }
+
+        Input input = std::numeric_limits<Input>::quiet_NaN();
+        Output output {};
     };
+
+    using CachedValue = Cached<float, float>;
+
+    // Per voice, the phase step of each of its four oscillators.
+    using PhaseSteps = std::array<Cached<double, double>, 4>;
 
     std::array<juce::SmoothedValue<float>*, 17> parameterRamps() noexcept;
 
     float renderSample (int polyphony, const LfoRouting& routing) noexcept;
-    float renderVoice (Voice& voice, const SampleContext& context, bool& sounding) noexcept;
+    float renderVoice (Voice& voice, PhaseSteps& steps, const SampleContext& context, bool& sounding) noexcept;
     float advanceLfo (const LfoRouting& routing) noexcept;
     float nextNoise() noexcept;
     float filterSample (float mix, float lfoOutput, const LfoRouting& routing, float amount) noexcept;
     LfoRouting lfoRouting() const noexcept;
     float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
+    static float cutoffScale (int note, float keyTrack, float lfoOctaves) noexcept;
+    double advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept;
+    void setFilter (float cutoff, float resonance, float drive) noexcept;
 
     void startPolyNote (int note, int voiceLimit) noexcept;
     void startMonoNote (int note) noexcept;
@@ -262,5 +295,8 @@ private:
     void forgetCachedSettings() noexcept;
 
     CachedValue voiceShaperTanh, mixShaperTanh, noiseCoefficient, cutoffFactor, driveCompensation;
-    float filterCutoffSet = -1.0f, filterResonanceSet = -1.0f, filterDriveSet = -1.0f;
+    CachedValue filterCutoffSet, filterResonanceSet, filterDriveSet;
+    Cached<float, double> lfoStep;
+    Cached<float, float> drift1Step, drift2Step;
+    std::array<PhaseSteps, maxVoices> phaseSteps;
 };
