@@ -74,39 +74,52 @@ enum LfoDestination { noDestination, pulseWidth1Destination, pulseWidth2Destinat
 float clampUnit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
 // sin (2 pi p) for a phase p in cycles, narrowed to single precision: exactly
-// (float) std::sin (2 pi p). Short polynomials give the sine to within about 2^-36 of its
-// magnitude; when every value within a far wider margin (2^-32) around it narrows to the same
-// float, the library's faithfully rounded result narrows to that float too. Otherwise (about one
-// call in a hundred) the library is asked.
+// (float) std::sin (2 pi p). The angle x = 2 pi p (rounded as the library's argument is) is split
+// into the nearest of 256 table angles a and a small rest d; sin (a + d) = sin a cos d + cos a sin d
+// with short series for d gives the sine to within about 2^-45 of its magnitude. When every value
+// within a far wider margin (2^-32) around it narrows to the same float, the library's faithfully
+// rounded result narrows to that float too; otherwise (about one call in a hundred) the library
+// is asked.
 namespace exactsine
 {
-constexpr double inverseFactorial (int n) { return n <= 1 ? 1.0 : inverseFactorial (n - 1) / n; }
-
-// pi/2 split so that k * halfPiHigh is exact for the quadrants 0 to 4 that a phase reaches.
-constexpr double halfPiHigh = 1.5707963267341256;     // the leading 33 bits of pi/2
-constexpr double halfPiLow = 6.077100506506192e-11;   // pi/2 - halfPiHigh, to within 2^-88
-
+constexpr int tableSize = 256;
 constexpr double relativeMargin = 1.0 / 4294967296.0;              // 2^-32
 constexpr double absoluteMargin = 1.0 / 1180591620717411303424.0; // 2^-70
 constexpr double roundingShift = 6755399441055744.0;               // 1.5 * 2^52: adding it rounds to an integer
 
-// Taylor series on |r| <= pi/4 (alternating, so the first omitted term bounds the error): sine
-// to r^11, error below 1e-11 of the result; cosine to r^12, below 6e-13.
-forcedinline double sineOfReduced (double r, double r2, double r4) noexcept
-{
-    const auto low = -inverseFactorial (3) + r2 * inverseFactorial (5);
-    const auto middle = -inverseFactorial (7) + r2 * inverseFactorial (9);
-    const auto series = low + r4 * (middle + r4 * -inverseFactorial (11));
-    return r + r * (r2 * series);
-}
+// 2 pi split so that i * twoPiHigh / tableSize is exact for every index i.
+constexpr double twoPiHigh = 6.2831853069365025;   // the leading 33 bits of 2 pi
+constexpr double twoPiLow = 2.430840202602477e-10;  // 2 pi - twoPiHigh, to within 2^-86
 
-forcedinline double cosineOfReduced (double r2, double r4) noexcept
+struct Angle
 {
-    const auto low = -inverseFactorial (2) + r2 * inverseFactorial (4);
-    const auto middle = -inverseFactorial (6) + r2 * inverseFactorial (8);
-    const auto high = -inverseFactorial (10) + r2 * inverseFactorial (12);
-    return 1.0 + r2 * (low + r4 * (middle + r4 * high));
-}
+    double high, low, sine, cosine;
+};
+
+// The table angle i * 2 pi / 256 as an exact high part and a rounded low part, with its sine and
+// cosine to within a few units in the last place; the quarter turns are exact.
+const std::array<Angle, tableSize + 1> angles = []
+{
+    std::array<Angle, tableSize + 1> table {};
+
+    for (int i = 0; i <= tableSize; ++i)
+    {
+        auto& angle = table[(size_t) i];
+        angle.high = i * twoPiHigh / tableSize;
+        angle.low = i * twoPiLow / tableSize;
+        angle.sine = std::sin (angle.high) + std::cos (angle.high) * angle.low;
+        angle.cosine = std::cos (angle.high) - std::sin (angle.high) * angle.low;
+
+        if (i % (tableSize / 4) == 0)
+        {
+            const int quarter = i / (tableSize / 4);
+            angle.sine = quarter == 1 ? 1.0 : quarter == 3 ? -1.0 : 0.0;
+            angle.cosine = quarter == 0 || quarter == 4 ? 1.0 : quarter == 2 ? -1.0 : 0.0;
+        }
+    }
+
+    return table;
+}();
 
 forcedinline float sineOfCycles (double phase) noexcept
 {
@@ -115,17 +128,17 @@ forcedinline float sineOfCycles (double phase) noexcept
     if (! (phase >= 0.0 && phase < 1.0))
         return (float) std::sin (x);
 
-    // The nearest quarter turn, from the phase; any nearby quadrant leaves a small remainder.
-    const auto shifted = phase * 4.0 + roundingShift;
-    const auto quadrant = shifted - roundingShift;
-    int64_t quadrantBits;
-    std::memcpy (&quadrantBits, &shifted, sizeof (quadrantBits));
+    const auto shifted = phase * tableSize + roundingShift;
+    int64_t index;
+    std::memcpy (&index, &shifted, sizeof (index));
+    const auto& angle = angles[(size_t) (index & 0x1ff)];
 
-    const auto r = (x - quadrant * halfPiHigh) - quadrant * halfPiLow;
-    const auto r2 = r * r;
-    const auto r4 = r2 * r2;
-    const auto value = (quadrantBits & 1) == 0 ? sineOfReduced (r, r2, r4) : cosineOfReduced (r2, r4);
-    const auto y = (quadrantBits & 2) == 0 ? value : -value;
+    // |d| <= pi / 256: the series below stop where their next terms fall under 1e-17.
+    const auto d = (x - angle.high) - angle.low;
+    const auto d2 = d * d;
+    const auto sineOfRest = d + d * (d2 * (-1.0 / 6.0 + d2 * (1.0 / 120.0)));
+    const auto cosineOfRest = 1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0));
+    const auto y = angle.sine * cosineOfRest + angle.cosine * sineOfRest;
 
     const auto margin = std::abs (y) * relativeMargin + absoluteMargin;
     const auto below = (float) (y - margin);
