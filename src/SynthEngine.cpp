@@ -166,6 +166,15 @@ double noteFrequency (int note, int octave, int semitone) noexcept
     return 440.0 * std::pow (2.0, (double) (note + 12 * octave + semitone - 69) / 12.0);
 }
 
+float powerOfTwo (float exponent) noexcept { return std::pow (2.0f, exponent); }
+float limitCutoff (float hertz) noexcept { return juce::jlimit (minimumCutoff, maximumCutoff, hertz); }
+
+// Key tracking is relative to middle C and follows the last note of any voice.
+float cutoffOctaves (int note, float keyTrack, float lfoOctaves) noexcept
+{
+    return (float) (note - SynthEngine::middleC) / 12.0f * keyTrack + lfoOctaves;
+}
+
 float readOr (SynthEngine::RawValue value, float fallback) noexcept
 {
     return value != nullptr ? value->load() : fallback;
@@ -430,12 +439,7 @@ float SynthEngine::filterDriveFor (float driveSetting, float amount) noexcept
 
 float SynthEngine::filterCutoffFor (float cutoffSetting, int note, float keyTrack, float lfoOctaves) noexcept
 {
-    return juce::jlimit (minimumCutoff, maximumCutoff, cutoffSetting * cutoffScale (note, keyTrack, lfoOctaves));
-}
-
-float SynthEngine::cutoffScale (int note, float keyTrack, float lfoOctaves) noexcept
-{
-    return std::pow (2.0f, (float) (note - middleC) / 12.0f * keyTrack + lfoOctaves);
+    return limitCutoff (cutoffSetting * powerOfTwo (cutoffOctaves (note, keyTrack, lfoOctaves)));
 }
 
 float SynthEngine::shaperOffsetTanh (CachedValue& cache, float amount) noexcept
@@ -507,9 +511,8 @@ float SynthEngine::filterSample (float mix, float lfoOutput, const LfoRouting& r
     const auto driveSetting = filterDrive.getNextValue();
 
     // The power of two is only taken again when its exponent moves.
-    const auto octaves = (float) (lastNote - middleC) / 12.0f * keyTrack + 2.0f * lfoOutput * routing.cutoff;
-    const auto scale = cutoffFactor (octaves, [] (float exponent) { return std::pow (2.0f, exponent); });
-    const auto cutoff = juce::jlimit (minimumCutoff, maximumCutoff, cutoffSetting * scale);
+    const auto octaves = cutoffOctaves (lastNote, keyTrack, 2.0f * lfoOutput * routing.cutoff);
+    const auto cutoff = limitCutoff (cutoffSetting * cutoffFactor (octaves, powerOfTwo));
     const auto drive = filterDriveFor (driveSetting, amount);
 
     setFilter (cutoff, clampUnit (resonance), drive);

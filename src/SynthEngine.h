@@ -281,7 +281,6 @@ private:
     float filterSample (float mix, float lfoOutput, const LfoRouting& routing, float amount) noexcept;
     LfoRouting lfoRouting() const noexcept;
     float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
-    static float cutoffScale (int note, float keyTrack, float lfoOctaves) noexcept;
     double advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept;
     void setFilter (float cutoff, float resonance, float drive) noexcept;
 
