@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 // The instrument's cost at 48 kHz in 512-sample blocks with notes held: nanoseconds per output
 // sample, and how many times faster than real time it renders.
 namespace
@@ -48,17 +50,18 @@ void renderHeldNotes (benchmark::State& state)
     for (int block = 0; block < 60; ++block)
         processor.processBlock (buffer, midi);
 
+    const auto start = std::chrono::steady_clock::now();
+
     for (auto _ : state)
     {
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
     }
 
-    const auto samples = (double) blockSize;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9,
-                                                          benchmark::Counter::kIsIterationInvariantRate
-                                                              | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const auto samples = (double) state.iterations() * blockSize;
+    state.counters["ns_per_sample"] = elapsed.count() * 1.0e9 / samples;
+    state.counters["realtime_x"] = samples / sampleRate / elapsed.count();
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <limits>
 
 // One note's worth of sound: its oscillators' phases, glide ramps and amplitude envelope.
@@ -246,24 +248,31 @@ private:
         Shaper shaper;
     };
 
-    // A value computed from one input, kept while the input keeps the same bits (a NaN is never
-    // reused). Skipping the work is then exact: the same input gives the same output.
+    // A value computed from one input, kept while the input keeps the same bits. Skipping the
+    // work is then exact: the same input gives the same output.
     template <typename Input, typename Output>
     struct Cached
     {
+        using Bits = std::conditional_t<sizeof (Input) == 8, uint64_t, uint32_t>;
+
         template <typename Compute>
         Output operator() (Input newInput, Compute&& compute) noexcept
         {
-            if (! (newInput == input && std::signbit (newInput) == std::signbit (input)))
+            Bits newBits;
+            std::memcpy (&newBits, &newInput, sizeof (newBits));
+
+            if (! valid || newBits != inputBits)
             {
-                input = newInput;
+                valid = true;
+                inputBits = newBits;
                 output = compute (newInput);
             }
 
             return output;
         }
 
-        Input input = std::numeric_limits<Input>::quiet_NaN();
+        bool valid = false;
+        Bits inputBits {};
         Output output {};
     };
 
