@@ -483,7 +483,7 @@ float SynthEngine::advanceLfo (const LfoRouting& routing) noexcept
     return shapeValue (shape, lfoPhase, 0.5) * lfoAmount;
 }
 
-float SynthEngine::nextNoise() noexcept
+float SynthEngine::nextNoise (float tone) noexcept
 {
     auto x = noiseState;
     x ^= x << 13;
@@ -492,9 +492,9 @@ float SynthEngine::nextNoise() noexcept
     noiseState = x;
 
     const auto white = 2.0f * ((float) x * whiteNoiseScale) - 1.0f;
-    const auto coefficient = noiseCoefficient (noiseTone.getNextValue(), [this] (float tone)
+    const auto coefficient = noiseCoefficient (tone, [this] (float t)
     {
-        const auto exponent = tone >= 0.0f ? std::min (tone, 1.0f) : 0.0f;
+        const auto exponent = t >= 0.0f ? std::min (t, 1.0f) : 0.0f;
         const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) sampleRate);
         return clampUnit (1.0f - pole);
     });
@@ -503,19 +503,14 @@ float SynthEngine::nextNoise() noexcept
     return noiseFiltered;
 }
 
-float SynthEngine::filterSample (float mix, float lfoOutput, const LfoRouting& routing, float amount) noexcept
+float SynthEngine::filterSample (float mix, float lfoOutput, const LfoRouting& routing, const RampValues& ramps) noexcept
 {
-    const auto cutoffSetting = filterCutoff.getNextValue();
-    const auto keyTrack = filterKeyTrack.getNextValue();
-    const auto resonance = filterResonance.getNextValue();
-    const auto driveSetting = filterDrive.getNextValue();
-
     // The power of two is only taken again when its exponent moves.
-    const auto octaves = cutoffOctaves (lastNote, keyTrack, 2.0f * lfoOutput * routing.cutoff);
-    const auto cutoff = limitCutoff (cutoffSetting * cutoffFactor (octaves, powerOfTwo));
-    const auto drive = filterDriveFor (driveSetting, amount);
+    const auto octaves = cutoffOctaves (lastNote, ramps.keyTrack, 2.0f * lfoOutput * routing.cutoff);
+    const auto cutoff = limitCutoff (ramps.cutoff * cutoffFactor (octaves, powerOfTwo));
+    const auto drive = filterDriveFor (ramps.drive, ramps.amount);
 
-    setFilter (cutoff, clampUnit (resonance), drive);
+    setFilter (cutoff, clampUnit (ramps.resonance), drive);
 
     return filter.processOneSample (mix) * driveCompensation (drive, [] (float d) { return std::sqrt (d); });
 }
@@ -570,17 +565,21 @@ float SynthEngine::renderVoice (Voice& voice, PhaseSteps& steps, const SampleCon
     return level * (subMix + oscMix);
 }
 
-float SynthEngine::renderSample (int polyphony, const LfoRouting& routing) noexcept
+SynthEngine::RampValues SynthEngine::nextRampValues() noexcept
+{
+    return { osc1FineRatio.getNextValue(), osc2FineRatio.getNextValue(), osc1PulseWidth.getNextValue(),
+             osc2PulseWidth.getNextValue(), brulkAmount.getNextValue(), subGrind.getNextValue(),
+             osc1Level.getNextValue(), osc2Level.getNextValue(), sub1Level.getNextValue(), sub2Level.getNextValue(),
+             masterLevel.getNextValue(), noiseLevel.getNextValue(), noiseTone.getNextValue(),
+             filterCutoff.getNextValue(), filterKeyTrack.getNextValue(), filterResonance.getNextValue(),
+             filterDrive.getNextValue() };
+}
+
+float SynthEngine::renderSample (int polyphony, const LfoRouting& routing, const RampValues& ramps) noexcept
 {
     const auto lfoOutput = advanceLfo (routing);
-
-    const auto fine1 = osc1FineRatio.getNextValue();
-    const auto fine2 = osc2FineRatio.getNextValue();
-    const auto pulseWidth1 = osc1PulseWidth.getNextValue();
-    const auto pulseWidth2 = osc2PulseWidth.getNextValue();
-    const auto amountSetting = brulkAmount.getNextValue();
-    const auto amount = clampUnit (amountSetting);
-    const auto grind = clampUnit (subGrind.getNextValue());
+    const auto amount = clampUnit (ramps.amount);
+    const auto grind = clampUnit (ramps.grind);
 
     const auto rate = (float) sampleRate;
     driftPhase[0] += drift1Step (amount, [rate] (float v) { return (0.19f + 0.11f * v) / rate; });
@@ -602,16 +601,9 @@ float SynthEngine::renderSample (int polyphony, const LfoRouting& routing) noexc
     }
 
     const auto width1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth,
-                                      pulseWidth1 + 0.45f * lfoOutput * routing.pulseWidth1 + 0.035f * amount * drift2Sine);
+                                      ramps.pulseWidth1 + 0.45f * lfoOutput * routing.pulseWidth1 + 0.035f * amount * drift2Sine);
     const auto width2 = juce::jlimit (minimumPulseWidth, maximumPulseWidth,
-                                      pulseWidth2 + 0.45f * lfoOutput * routing.pulseWidth2 - 0.035f * amount * drift1Sine);
-
-    const auto osc1Gain = osc1Level.getNextValue();
-    const auto osc2Gain = osc2Level.getNextValue();
-    const auto sub1Gain = sub1Level.getNextValue();
-    const auto sub2Gain = sub2Level.getNextValue();
-    const auto master = masterLevel.getNextValue();
-    const auto noiseGain = noiseLevel.getNextValue();
+                                      ramps.pulseWidth2 + 0.45f * lfoOutput * routing.pulseWidth2 - 0.035f * amount * drift1Sine);
 
     const auto lfoPitch = [lfoOutput] (int count)
     {
@@ -620,8 +612,8 @@ float SynthEngine::renderSample (int polyphony, const LfoRouting& routing) noexc
 
     const auto mixAmount = clampUnit (0.55f * amount);
     const SampleContext context { drift1, drift2, lfoPitch (routing.pitch1), lfoPitch (routing.pitch2),
-                                  fine1, fine2, width1, width2, osc1Gain, osc2Gain, sub1Gain, sub2Gain,
-                                  grind, Shaper (amount, shaperOffsetTanh (voiceShaperTanh, amount)) };
+                                  ramps.fine1, ramps.fine2, width1, width2, ramps.osc1Level, ramps.osc2Level,
+                                  ramps.sub1Level, ramps.sub2Level, grind, Shaper (amount, shaperOffsetTanh (voiceShaperTanh, amount)) };
     const Shaper mixShaper (mixAmount, shaperOffsetTanh (mixShaperTanh, mixAmount));
 
     float sum = 0.0f;
@@ -640,8 +632,8 @@ float SynthEngine::renderSample (int polyphony, const LfoRouting& routing) noexc
             sum = sum + contribution;
     }
 
-    const auto mix = mixShaper (sum + nextNoise() * noiseGain);
-    return master * filterSample (mix, lfoOutput, routing, amountSetting) * outputHeadroom;
+    const auto mix = mixShaper (sum + nextNoise (ramps.noiseTone) * ramps.noiseLevel);
+    return ramps.master * filterSample (mix, lfoOutput, routing, ramps) * outputHeadroom;
 }
 
 void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -662,7 +654,7 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto out = renderSample (polyphony, routing);
+        const auto out = renderSample (polyphony, routing, nextRampValues());
 
         if (first != nullptr)
             first[i] = out;

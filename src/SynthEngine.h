@@ -283,11 +283,20 @@ private:
 
     std::array<juce::SmoothedValue<float>*, 17> parameterRamps() noexcept;
 
-    float renderSample (int polyphony, const LfoRouting& routing) noexcept;
+    // One value of each of the seventeen ramps, as taken for one output sample.
+    struct RampValues
+    {
+        float fine1, fine2, pulseWidth1, pulseWidth2, amount, grind;
+        float osc1Level, osc2Level, sub1Level, sub2Level, master, noiseLevel, noiseTone;
+        float cutoff, keyTrack, resonance, drive;
+    };
+
+    RampValues nextRampValues() noexcept;
+    float renderSample (int polyphony, const LfoRouting& routing, const RampValues& ramps) noexcept;
     float renderVoice (Voice& voice, PhaseSteps& steps, const SampleContext& context, bool& sounding) noexcept;
     float advanceLfo (const LfoRouting& routing) noexcept;
-    float nextNoise() noexcept;
-    float filterSample (float mix, float lfoOutput, const LfoRouting& routing, float amount) noexcept;
+    float nextNoise (float tone) noexcept;
+    float filterSample (float mix, float lfoOutput, const LfoRouting& routing, const RampValues& ramps) noexcept;
     LfoRouting lfoRouting() const noexcept;
     float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
     double advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept;
