@@ -314,6 +314,6 @@ private:
     CachedValue voiceShaperTanh, mixShaperTanh, noiseCoefficient, cutoffFactor, driveCompensation;
     CachedValue filterCutoffSet, filterResonanceSet, filterDriveSet;
     Cached<float, double> lfoStep;
-    Cached<float, float> drift1Step, drift2Step;
+    CachedValue drift1Step, drift2Step;
     std::array<PhaseSteps, maxVoices> phaseSteps;
 };
