@@ -165,26 +165,31 @@ TEST (Modulation, FilterCutoffAndDriveMapping)
                            DriveCase { 1.0f, 1.0f, 3.0f }, DriveCase { -0.5f, 0.0f, 1.0f } })
         EXPECT_FLOAT_EQ (SynthEngine::filterDriveFor (c.setting, c.amount), c.drive);
 
-    // Key tracking from the last note reaches the sound: a note an octave up with full tracking
-    // sounds like the doubled cutoff.
-    const auto render = [] (float cutoff, float keyTrack)
+    // Key tracking from the last note and the LFO reach the sound: a note an octave up with full
+    // tracking, or a square LFO at amount 0.5 in its first half cycle, sounds like the doubled cutoff.
+    const auto render = [] (float cutoff, float keyTrack, float lfoAmount)
     {
         PlayedSynth synth;
         synth.set ("filter_cutoff", cutoff);
         synth.set ("filter_key_track", keyTrack);
+        synth.set ("lfo_destination", 3);
+        synth.set ("lfo_waveform", 3);
+        synth.set ("lfo_rate", 0.1f);
+        synth.set ("lfo_amount", lfoAmount);
         return synth.play (12000, { E::on (72) });
     };
 
-    const auto tracked = render (1000.0f, 1.0f), doubled = render (2000.0f, 0.0f), untracked = render (1000.0f, 0.0f);
-    float trackedDifference = 0.0f, untrackedDifference = 0.0f;
-
     // Compared once the setting ramps and the filter's own ramps have settled.
-    for (size_t i = 6000; i < tracked.size(); ++i)
+    const auto difference = [] (const std::vector<float>& a, const std::vector<float>& b)
     {
-        trackedDifference = std::max (trackedDifference, std::abs (tracked[i] - doubled[i]));
-        untrackedDifference = std::max (untrackedDifference, std::abs (untracked[i] - doubled[i]));
-    }
+        float largest = 0.0f;
+        for (size_t i = 6000; i < a.size(); ++i)
+            largest = std::max (largest, std::abs (a[i] - b[i]));
+        return largest;
+    };
 
-    EXPECT_LT (trackedDifference, 1.0e-4f);
-    EXPECT_GT (untrackedDifference, 1.0e-2f);
+    const auto doubled = render (2000.0f, 0.0f, 0.0f);
+    EXPECT_LT (difference (render (1000.0f, 1.0f, 0.0f), doubled), 1.0e-4f);
+    EXPECT_LT (difference (render (1000.0f, 0.0f, 0.5f), doubled), 1.0e-4f);
+    EXPECT_GT (difference (render (1000.0f, 0.0f, 0.0f), doubled), 1.0e-2f);
 }
