@@ -128,7 +128,157 @@ void BrulkBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+
+    if (parametersBound())
+    {
+        takeParameterSnapshot();
+        renderBlock (buffer, midi);
+    }
+
     midi.clear();
+}
+
+bool BrulkBassAudioProcessor::parametersBound() const noexcept
+{
+    return engine.osc1WaveformParam != nullptr && engine.ampAttackParam != nullptr
+        && engine.brulkAmountParam != nullptr && engine.subLockParam != nullptr
+        && engine.subGrindParam != nullptr;
+}
+
+namespace
+{
+using RawValue = SynthEngine::RawValue;
+
+// A parameter the tree lacks is skipped: its engine field keeps its value.
+void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
+{
+    if (value != nullptr)
+        field = SynthEngine::discreteValue (value->load(), lowest, highest);
+}
+
+void readFloat (RawValue value, float& field)
+{
+    if (value != nullptr)
+        field = value->load();
+}
+
+float asIs (float value) { return value; }
+float fineTuneRatio (float cents) { return std::pow (2.0f, cents / 1200.0f); }
+float percentToFraction (float percent) { return percent * 0.01f; }
+
+void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert) (float) = asIs)
+{
+    if (value != nullptr)
+        SynthEngine::setRampTarget (ramp, convert (value->load()));
+}
+
+// Octave and semitone values are bounded by their parameters; this limit only keeps the
+// conversion to an integer defined.
+constexpr int discreteLimit = 1 << 20;
+constexpr int waveformCount = 5, subWaveformCount = 4, lfoWaveformCount = 4, lfoDestinationCount = 6;
+} // namespace
+
+void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
+{
+    auto& e = engine;
+
+    readDiscrete (e.osc1WaveformParam, e.osc1Waveform, 0, waveformCount - 1);
+    readDiscrete (e.osc2WaveformParam, e.osc2Waveform, 0, waveformCount - 1);
+    readDiscrete (e.sub1WaveformParam, e.sub1Waveform, 0, subWaveformCount - 1);
+    readDiscrete (e.sub2WaveformParam, e.sub2Waveform, 0, subWaveformCount - 1);
+    readDiscrete (e.osc1OctaveParam, e.osc1Octave, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc1SemitoneParam, e.osc1Semitone, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc2OctaveParam, e.osc2Octave, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc2SemitoneParam, e.osc2Semitone, -discreteLimit, discreteLimit);
+
+    readRamp (e.osc1FineParam, e.osc1FineRatio, fineTuneRatio);
+    readRamp (e.osc2FineParam, e.osc2FineRatio, fineTuneRatio);
+    readRamp (e.osc1PulseWidthParam, e.osc1PulseWidth, percentToFraction);
+    readRamp (e.osc2PulseWidthParam, e.osc2PulseWidth, percentToFraction);
+    readRamp (e.osc1LevelParam, e.osc1Level);
+    readRamp (e.osc2LevelParam, e.osc2Level);
+    readRamp (e.sub1LevelParam, e.sub1Level);
+    readRamp (e.sub2LevelParam, e.sub2Level);
+    readRamp (e.masterLevelParam, e.masterLevel);
+    readRamp (e.noiseLevelParam, e.noiseLevel);
+    readRamp (e.noiseToneParam, e.noiseTone);
+    readRamp (e.brulkAmountParam, e.brulkAmount);
+
+    if (e.subLockParam != nullptr)
+        e.subLock = e.subLockParam->load() >= 0.5f;
+
+    readRamp (e.subGrindParam, e.subGrind);
+
+    auto envelope = e.voices[0].envelope.getParameters();
+    readFloat (e.ampAttackParam, envelope.attack);
+    readFloat (e.ampDecayParam, envelope.decay);
+    readFloat (e.ampSustainParam, envelope.sustain);
+    readFloat (e.ampReleaseParam, envelope.release);
+
+    for (auto& voice : e.voices)
+        voice.envelope.setParameters (envelope);
+
+    if (e.glideTimeParam != nullptr)
+    {
+        const auto steps = std::floor ((double) e.glideTimeParam->load() * e.sampleRate);
+        e.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
+    }
+
+    readRamp (e.filterCutoffParam, e.filterCutoff);
+    readRamp (e.filterResonanceParam, e.filterResonance);
+    readRamp (e.filterDriveParam, e.filterDrive);
+    readRamp (e.filterKeyTrackParam, e.filterKeyTrack);
+
+    if (e.lfoRateParam != nullptr)
+    {
+        readFloat (e.lfoRateParam, e.lfoRate);
+        readDiscrete (e.lfoWaveformParam, e.lfoWaveform, 0, lfoWaveformCount - 1);
+        readFloat (e.lfoAmountParam, e.lfoAmount);
+        readDiscrete (e.lfoDestinationParam, e.lfoDestination, 0, lfoDestinationCount - 1);
+        readDiscrete (e.lfoDestination2Param, e.lfoDestination2, 0, lfoDestinationCount - 1);
+    }
+}
+
+// Renders the stretches between the block's MIDI events and applies each event at its position.
+void BrulkBassAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
+{
+    const auto blockLength = buffer.getNumSamples();
+    int cursor = 0;
+
+    for (const auto event : midi)
+    {
+        const auto position = juce::jlimit (0, blockLength, event.samplePosition);
+
+        if (position > cursor)
+        {
+            engine.renderSamples (buffer, cursor, position - cursor);
+            cursor = position;
+        }
+
+        const auto voiceLimit = engine.voiceLimit();
+        const auto mono = engine.monoMode();
+        handleNoteEvent (event, voiceLimit, mono);
+    }
+
+    if (cursor < blockLength)
+        engine.renderSamples (buffer, cursor, blockLength - cursor);
+}
+
+// Only note-ons and note-offs count, on any channel; the raw bytes are read so that no message is
+// copied (a long system-exclusive copy would allocate).
+void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& event, int voiceLimit, bool mono) noexcept
+{
+    if (event.numBytes < 3)
+        return;
+
+    const auto status = event.data[0] & 0xf0;
+    const auto note = (int) event.data[1];
+    const auto velocity = event.data[2];
+
+    if (status == 0x90 && velocity > 0)
+        engine.noteOn (note, voiceLimit, mono);
+    else if (status == 0x80 || status == 0x90)
+        engine.noteOff (note);
 }
 
 double BrulkBassAudioProcessor::getTailLengthSeconds() const { return 0.0; }

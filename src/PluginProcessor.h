@@ -43,5 +43,10 @@ public:
 private:
     void keepParametersTheStateLacks (juce::ValueTree& restored) const;
 
+    bool parametersBound() const noexcept;
+    void takeParameterSnapshot() noexcept;
+    void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+    void handleNoteEvent (const juce::MidiMessageMetadata& event, int voiceLimit, bool mono) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrulkBassAudioProcessor)
 };

@@ -3,9 +3,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <limits>
 
 // One note's worth of sound: its oscillators' phases, glide ramps and amplitude envelope.
 struct Voice
@@ -31,6 +36,17 @@ struct Voice
     void clear() noexcept;
 };
 
+// The framework's ladder filter, fed one sample of one channel at a time: the same steps as its
+// process() call on a one-sample block, without building the block.
+struct SampleLadderFilter : juce::dsp::LadderFilter<float>
+{
+    float processOneSample (float input) noexcept
+    {
+        updateSmoothers();
+        return processSample (input, 0);
+    }
+};
+
 // Everything the instrument's sound depends on, held inline so that nothing is allocated
 // once the engine has been prepared. The processor writes the fields directly.
 struct SynthEngine
@@ -44,6 +60,9 @@ struct SynthEngine
     static constexpr uint32_t noiseSeed = 0x12345678u;
     static constexpr int middleC = 60;
 
+    // Waveform indices shared by the oscillators, the sub-oscillators and the LFO.
+    enum Waveform { sine, triangle, saw, square, pulse };
+
     double sampleRate = defaultSampleRate;
     int32_t noteCounter = 0;
     int32_t lastNote = middleC;
@@ -53,10 +72,10 @@ struct SynthEngine
     float noiseFiltered = 0.0f;
     std::array<float, 2> driftPhase { 0.0f, 0.37f };
 
-    int32_t osc1Waveform = 2;
-    int32_t osc2Waveform = 2;
-    int32_t sub1Waveform = 0;
-    int32_t sub2Waveform = 0;
+    int32_t osc1Waveform = saw;
+    int32_t osc2Waveform = saw;
+    int32_t sub1Waveform = sine;
+    int32_t sub2Waveform = sine;
     int32_t osc1Octave = 0;
     int32_t osc1Semitone = 0;
     int32_t osc2Octave = 0;
@@ -81,7 +100,7 @@ struct SynthEngine
     juce::SmoothedValue<float> subGrind { 0.0f };
 
     bool subLock = true;
-    juce::dsp::LadderFilter<float> filter;
+    SampleLadderFilter filter;
     std::array<Voice, maxVoices> voices;
 
     RawValue osc1WaveformParam = nullptr;
@@ -120,7 +139,7 @@ struct SynthEngine
     RawValue subGrindParam = nullptr;
 
     double lfoPhase = 0.0;
-    int32_t lfoWaveform = 0;
+    int32_t lfoWaveform = sine;
     float lfoRate = 1.0f;
     float lfoAmount = 0.0f;
     int32_t lfoDestination = 0;
@@ -131,6 +150,10 @@ struct SynthEngine
     RawValue lfoAmountParam = nullptr;
     RawValue lfoDestinationParam = nullptr;
     RawValue lfoDestination2Param = nullptr;
+
+    // Length in samples that the next glide takes; the voices' ramps receive it at the note-on
+    // that starts a glide, so a glide under way keeps the length it started with.
+    int glideSteps = 0;
 
     // Which raw parameter value each pointer field reads, in the order they are fetched.
     struct ParameterBinding
@@ -147,6 +170,150 @@ struct SynthEngine
     // Silences everything: voices, filter state, noise, drift and LFO phases.
     void reset() noexcept;
 
+    // Starts a note on the voice the mode and the voice limit (1 to 16) choose.
+    void noteOn (int note, int voiceLimit, bool mono) noexcept;
+
+    // Releases every held voice playing the note.
+    void noteOff (int note) noexcept;
+
+    // Replaces samples startSample .. startSample + numSamples - 1 of the first two channels.
+    void renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    // The discrete settings read afresh at every MIDI event and render call.
+    int voiceLimit() const noexcept;
+    bool monoMode() const noexcept;
+    bool legatoOn() const noexcept;
+
+    // The value of a waveform at a phase in cycles; pulseWidth only matters to the pulse.
+    static float waveValue (int waveform, double phase, double pulseWidth) noexcept;
+
+    // The character stage's shaper S (x, a) and the sub grind, one value at a time.
+    static float characterShape (float x, float amount) noexcept;
+    static float subGrindShape (float subMix, float grind) noexcept;
+
+    // The filter's drive from the drive setting and the character amount, in [1, 3].
+    static float filterDriveFor (float driveSetting, float amount) noexcept;
+
+    // The filter's cutoff in Hz from the setting, key tracking from the last note and the LFO.
+    static float filterCutoffFor (float cutoffSetting, int note, float keyTrack, float lfoOctaves) noexcept;
+
+    // Nearest whole number with halves away from zero, limited to [lowest, highest] (NaN gives lowest).
+    static int discreteValue (float value, int lowest, int highest) noexcept;
+
+    // A ramp ignores a target equal to its present one up to rounding, so a ramp under way is not
+    // restarted by a value that did not really change; with no ramp length the value jumps.
+    template <typename Value>
+    static void setRampTarget (juce::SmoothedValue<Value>& ramp, Value newTarget) noexcept
+    {
+        if (! approximatelyEqual (newTarget, ramp.getTargetValue()))
+            ramp.setTargetValue (newTarget);
+    }
+
+    template <typename Value>
+    static bool approximatelyEqual (Value a, Value b) noexcept
+    {
+        if (! (std::isfinite (a) && std::isfinite (b)))
+            return a == b;
+
+        const auto difference = std::abs (a - b);
+        return difference <= std::numeric_limits<Value>::min()
+            || difference <= std::numeric_limits<Value>::epsilon() * std::max (std::abs (a), std::abs (b));
+    }
+
 private:
+    struct LfoRouting
+    {
+        float pulseWidth1, pulseWidth2, cutoff;
+        int pitch1, pitch2;
+        bool any;
+    };
+
+    // The shaper of the character stage for one amount, its coefficients formed once per sample.
+    struct Shaper
+    {
+        explicit Shaper (float amount, float offsetTanh) noexcept;
+        float operator() (float x) const noexcept;
+
+        bool active;
+        float dry, wet, gain, offset, offsetTanh;
+    };
+
+    // What every voice reads in one sample.
+    struct SampleContext
+    {
+        double drift1, drift2, lfoPitch1, lfoPitch2;
+        float fine1, fine2, pulseWidth1, pulseWidth2;
+        float osc1Level, osc2Level, sub1Level, sub2Level;
+        float grind;
+        Shaper shaper;
+    };
+
+    // A value computed from one input, kept while the input keeps the same bits. Skipping the
+    // work is then exact: the same input gives the same output.
+    template <typename Input, typename Output>
+    struct Cached
+    {
+        using Bits = std::conditional_t<sizeof (Input) == 8, uint64_t, uint32_t>;
+
+        template <typename Compute>
+        Output operator() (Input newInput, Compute&& compute) noexcept
+        {
+            Bits newBits;
+            std::memcpy (&newBits, &newInput, sizeof (newBits));
+
+            if (! valid || newBits != inputBits)
+            {
+                valid = true;
+                inputBits = newBits;
+                output = compute (newInput);
+            }
+
+            return output;
+        }
+
+        bool valid = false;
+        Bits inputBits {};
+        Output output {};
+    };
+
+    using CachedValue = Cached<float, float>;
+
+    // Per voice, the phase step of each of its four oscillators.
+    using PhaseSteps = std::array<Cached<double, double>, 4>;
+
     std::array<juce::SmoothedValue<float>*, 17> parameterRamps() noexcept;
+
+    // One value of each of the seventeen ramps, as taken for one output sample.
+    struct RampValues
+    {
+        float fine1, fine2, pulseWidth1, pulseWidth2, amount, grind;
+        float osc1Level, osc2Level, sub1Level, sub2Level, master, noiseLevel, noiseTone;
+        float cutoff, keyTrack, resonance, drive;
+    };
+
+    RampValues nextRampValues() noexcept;
+    float renderSample (int polyphony, const LfoRouting& routing, const RampValues& ramps) noexcept;
+    float renderVoice (Voice& voice, PhaseSteps& steps, const SampleContext& context, bool& sounding) noexcept;
+    float advanceLfo (const LfoRouting& routing) noexcept;
+    float nextNoise (float tone) noexcept;
+    float filterSample (float mix, float lfoOutput, const LfoRouting& routing, const RampValues& ramps) noexcept;
+    LfoRouting lfoRouting() const noexcept;
+    float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
+    double advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept;
+    void setFilter (float cutoff, float resonance, float drive) noexcept;
+
+    void startPolyNote (int note, int voiceLimit) noexcept;
+    void startMonoNote (int note) noexcept;
+    int chooseVoice (int voiceLimit) const noexcept;
+    void tuneVoice (Voice& voice, int note, bool glides) noexcept;
+    void setGlide (juce::SmoothedValue<double>& ramp, bool glides, double from, double to) const noexcept;
+    int32_t takeNoteOrder() noexcept;
+    void renumberVoiceOrders() noexcept;
+    void forgetCachedSettings() noexcept;
+
+    CachedValue voiceShaperTanh, mixShaperTanh, noiseCoefficient, cutoffFactor, driveCompensation;
+    CachedValue filterCutoffSet, filterResonanceSet, filterDriveSet;
+    Cached<float, double> lfoStep;
+    CachedValue drift1Step, drift2Step;
+    std::array<PhaseSteps, maxVoices> phaseSteps;
 };

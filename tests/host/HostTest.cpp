@@ -92,6 +92,20 @@ private:
     bool entered = false;
 };
 
+// Sets a table parameter through the host's view of it, by its real value.
+void setParameter (juce::AudioPluginInstance& instance, const char* id, float value)
+{
+    for (int i = 0; i < tableSize; ++i)
+    {
+        if (juce::String (parameterTable[i].id) == id)
+        {
+            const auto& p = parameterTable[i];
+            const juce::NormalisableRange<float> range (p.minimum, p.maximum, p.interval, p.skew);
+            instance.getParameters()[i]->setValueNotifyingHost (range.convertTo0to1 (value));
+        }
+    }
+}
+
 juce::String hexOf (const Steinberg::TUID id, int first, int count)
 {
     return juce::String::toHexString (reinterpret_cast<const unsigned char*> (id) + first, count, 0).toUpperCase();
@@ -244,6 +258,62 @@ TEST_F (LoadedPlugin, RoundTripsItsStateThroughTheHost)
     const auto reopened = normalisedValues (*other);
     for (int i = 0; i < tableSize; ++i)
         EXPECT_NEAR (reopened[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
+}
+
+TEST_F (LoadedPlugin, PlaysANoteAtItsPitchAndLevel)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    // Oscillator 1 alone as a quiet sine, through an undriven filter far above it.
+    for (const auto& [id, value] : { std::pair { "osc1_waveform", 0.0f }, { "osc1_level", 0.1f }, { "osc2_level", 0.0f },
+                                     { "sub1_level", 0.0f }, { "sub2_level", 0.0f }, { "filter_drive", 0.0f },
+                                     { "filter_resonance", 0.0f }, { "master_level", 1.0f } })
+        setParameter (*instance, id, value);
+
+    instance->prepareToPlay (hostRate, hostBlock);
+
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+    std::vector<float> left, right;
+
+    for (int block = 0; block < 94; ++block)
+    {
+        midi.clear();
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+
+        instance->processBlock (buffer, midi);
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + hostBlock);
+        right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + hostBlock);
+    }
+
+    instance->releaseResources();
+    EXPECT_EQ (left, right);
+
+    // The held part, after the attack, the decay and the parameter ramps.
+    const std::vector<float> held (left.begin() + 24000, left.end());
+    double first = -1.0, last = 0.0;
+    int cycles = -1;
+    float peak = 0.0f;
+
+    for (size_t i = 1; i < held.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (held[i]));
+
+        if (held[i - 1] < 0.0f && held[i] >= 0.0f)
+        {
+            last = (double) (i - 1) + held[i - 1] / (held[i - 1] - held[i]);
+            first = first < 0.0 ? last : first;
+            ++cycles;
+        }
+    }
+
+    EXPECT_NEAR (cycles * hostRate / (last - first), 440.0, 0.01);
+
+    // Level 0.1 x sustain 0.7 x master 1 x head-room 0.25; the ladder passes a low tone
+    // at about unity (its resonance floor makes it 1.03 at DC).
+    EXPECT_NEAR (peak, 0.1f * 0.7f * 0.25f * 1.02f, 0.0006f);
 }
 
 // Without a window manager some window properties do not exist, and the X library's default answer to

@@ -84,7 +84,7 @@ TEST (Processor, EachEditorRequestGivesANewEditorOfTheProcessor)
     EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (0, 0, 1400, 940));
 }
 
-TEST (Processor, StaysSilentAndSwallowsMidiBeforeAndAfterPreparation)
+TEST (Processor, StaysSilentBeforePreparationAndAlwaysSwallowsMidi)
 {
     BrulkBassAudioProcessor processor;
     juce::AudioBuffer<float> buffer (2, 256);
@@ -101,7 +101,7 @@ TEST (Processor, StaysSilentAndSwallowsMidiBeforeAndAfterPreparation)
 
         processor.processBlock (buffer, midi);
 
-        EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f) << prepared;
+        EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f, prepared);
         EXPECT_TRUE (midi.isEmpty()) << prepared;
     }
 }

@@ -1,0 +1,81 @@
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+// The instrument's cost at 48 kHz in 512-sample blocks with notes held: nanoseconds per output
+// sample, and how many times faster than real time it renders.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+enum Patch { light, heavy };
+
+void setParameter (BrulkBassAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void renderHeldNotes (benchmark::State& state)
+{
+    const auto voices = (int) state.range (0);
+    const auto patch = (Patch) state.range (1);
+
+    BrulkBassAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    if (voices > 8)
+        setParameter (processor, "voice_count", 16.0f);
+
+    // Every source on with sine waves, the whole character stage, both pitches modulated.
+    if (patch == heavy)
+    {
+        for (const auto& [id, value] : { std::pair { "osc1_waveform", 0.0f }, { "osc2_waveform", 0.0f },
+                                         { "noise_level", 0.3f }, { "brulk_amount", 1.0f }, { "sub_grind", 1.0f },
+                                         { "sub_lock", 0.0f }, { "lfo_amount", 0.3f }, { "lfo_destination", 4.0f },
+                                         { "lfo_destination_2", 5.0f } })
+            setParameter (processor, id, value);
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < voices; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 28 + 3 * i, (juce::uint8) 100), 0);
+
+    // Past the attack and decay, and past every parameter ramp.
+    for (int block = 0; block < 60; ++block)
+        processor.processBlock (buffer, midi);
+
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[blockSize - 1]);
+    }
+
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const auto samples = (double) state.iterations() * blockSize;
+    state.counters["ns_per_sample"] = elapsed.count() * 1.0e9 / samples;
+    state.counters["realtime_x"] = samples / sampleRate / elapsed.count();
+}
+} // namespace
+
+BENCHMARK (renderHeldNotes)
+    ->ArgNames ({ "voices", "heavy" })
+    ->ArgsProduct ({ { 1, 8, 16 }, { light, heavy } })
+    ->Unit (benchmark::kMicrosecond);
+
+// The processor's parameter tree needs the framework's message manager.
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
