@@ -12,7 +12,7 @@ runtime_dir=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
 sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
            "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-rpath,$runtime_dir"
            "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir")
-common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer -shared-libsan"
+common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer"
 
 # The editor tests and the host test need a display; a virtual one serves.
 run_tests() { xvfb-run -a ctest --test-dir "$1" --output-on-failure --parallel 2 "${@:2}"; }
@@ -21,7 +21,8 @@ scripts/configure.sh
 cmake --build build --parallel 2
 run_tests build
 
-asan_flags="$common_flags -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
+# The sanitizer runtime is shared, so that the plug-in bundle loaded by the host test uses the same one.
+asan_flags="$common_flags -shared-libsan -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
 scripts/configure.sh build-asan "${sanitized[@]}" -DBRULK_FUZZERS=ON \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$asan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$asan_flags"
 cmake --build build-asan --parallel 2
