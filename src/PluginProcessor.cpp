@@ -149,17 +149,27 @@ namespace
 {
 using RawValue = SynthEngine::RawValue;
 
-// A parameter the tree lacks is skipped: its engine field keeps its value.
-void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
+// The raw value of a parameter, unless the tree lacks it or the host sent something that is not a
+// finite number; then the engine keeps the setting it had. One bad value must neither make a
+// conversion undefined nor leave NaN in the filter, the LFO or an envelope for good.
+bool readValue (RawValue value, float& out)
 {
-    if (value != nullptr)
-        field = SynthEngine::discreteValue (value->load(), lowest, highest);
+    if (value == nullptr)
+        return false;
+
+    const auto v = value->load();
+
+    if (! std::isfinite (v))
+        return false;
+
+    out = v;
+    return true;
 }
 
-void readFloat (RawValue value, float& field)
+void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
 {
-    if (value != nullptr)
-        field = value->load();
+    if (float v; readValue (value, v))
+        field = SynthEngine::discreteValue (v, lowest, highest);
 }
 
 float asIs (float value) { return value; }
@@ -168,8 +178,8 @@ float percentToFraction (float percent) { return percent * 0.01f; }
 
 void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert) (float) = asIs)
 {
-    if (value != nullptr)
-        SynthEngine::setRampTarget (ramp, convert (value->load()));
+    if (float v; readValue (value, v))
+        SynthEngine::setRampTarget (ramp, convert (v));
 }
 
 // Octave and semitone values are bounded by their parameters; this limit only keeps the
@@ -204,23 +214,23 @@ void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
     readRamp (e.noiseToneParam, e.noiseTone);
     readRamp (e.brulkAmountParam, e.brulkAmount);
 
-    if (e.subLockParam != nullptr)
-        e.subLock = e.subLockParam->load() >= 0.5f;
+    if (float v; readValue (e.subLockParam, v))
+        e.subLock = v >= 0.5f;
 
     readRamp (e.subGrindParam, e.subGrind);
 
     auto envelope = e.voices[0].envelope.getParameters();
-    readFloat (e.ampAttackParam, envelope.attack);
-    readFloat (e.ampDecayParam, envelope.decay);
-    readFloat (e.ampSustainParam, envelope.sustain);
-    readFloat (e.ampReleaseParam, envelope.release);
+    readValue (e.ampAttackParam, envelope.attack);
+    readValue (e.ampDecayParam, envelope.decay);
+    readValue (e.ampSustainParam, envelope.sustain);
+    readValue (e.ampReleaseParam, envelope.release);
 
     for (auto& voice : e.voices)
         voice.envelope.setParameters (envelope);
 
-    if (e.glideTimeParam != nullptr)
+    if (float seconds; readValue (e.glideTimeParam, seconds))
     {
-        const auto steps = std::floor ((double) e.glideTimeParam->load() * e.sampleRate);
+        const auto steps = std::floor ((double) seconds * e.sampleRate);
         e.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
     }
 
@@ -231,9 +241,9 @@ void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
 
     if (e.lfoRateParam != nullptr)
     {
-        readFloat (e.lfoRateParam, e.lfoRate);
+        readValue (e.lfoRateParam, e.lfoRate);
         readDiscrete (e.lfoWaveformParam, e.lfoWaveform, 0, lfoWaveformCount - 1);
-        readFloat (e.lfoAmountParam, e.lfoAmount);
+        readValue (e.lfoAmountParam, e.lfoAmount);
         readDiscrete (e.lfoDestinationParam, e.lfoDestination, 0, lfoDestinationCount - 1);
         readDiscrete (e.lfoDestination2Param, e.lfoDestination2, 0, lfoDestinationCount - 1);
     }
