@@ -229,9 +229,9 @@ TEST (BlockProcessing, AValueThatIsNotAFiniteNumberCannotSilenceOrPoisonTheInstr
         return std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); });
     };
 
-    for (auto* parameter : PlayedSynth().processor.getParameters())
+    for (const auto& binding : SynthEngine::parameterBindings)
     {
-        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const auto* id = binding.identifier;
         SCOPED_TRACE (id);
 
         // The LFO routed to pitch and cutoff, so that its settings reach the sound.
@@ -241,8 +241,13 @@ TEST (BlockProcessing, AValueThatIsNotAFiniteNumberCannotSilenceOrPoisonTheInstr
         synth.set ("lfo_destination_2", 3);
         synth.play (2048, { E::on (45) });
 
-        // A host hands over a normalised NaN; the raw value follows it.
+        // A host hands over a normalised NaN; a continuous parameter's raw value follows it (the
+        // framework rounds the discrete kinds to some whole value).
         auto* p = synth.processor.parameters.getParameter (id);
+
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) == nullptr)
+            continue;
+
         p->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
         ASSERT_TRUE (std::isnan (synth.processor.parameters.getRawParameterValue (id)->load()));
 
