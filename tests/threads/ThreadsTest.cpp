@@ -90,7 +90,8 @@ private:
     std::thread thread;
 };
 
-// What a user does with an open editor: moves every slider and clicks every button.
+// What a user does with an open editor: moves every slider, flips every button (which clicks it)
+// and picks an item in every list.
 void playWith (juce::Component& component, juce::Random& random)
 {
     for (auto* child : component.getChildren())
@@ -98,7 +99,7 @@ void playWith (juce::Component& component, juce::Random& random)
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
             slider->setValue (slider->proportionOfLengthToValue (random.nextDouble()), juce::sendNotificationSync);
         else if (auto* button = dynamic_cast<juce::Button*> (child))
-            button->triggerClick();
+            button->setToggleState (! button->getToggleState(), juce::sendNotificationSync);
         else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
             box->setSelectedItemIndex (random.nextInt (juce::jmax (1, box->getNumItems())), juce::sendNotificationSync);
 
