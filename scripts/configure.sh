@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Configures the Release build in build/ (Ninja), once.
+# Configures a Ninja build folder, once: configure.sh [folder [cmake options...]]
+# With no arguments: the Release build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+folder=${1:-build}
+shift || true
+[ $# -gt 0 ] || set -- -DCMAKE_BUILD_TYPE=Release
+
+if [ ! -f "$folder/build.ninja" ]; then
+    cmake -S . -B "$folder" -G Ninja "$@"
 fi

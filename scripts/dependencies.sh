@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
+    clang libclang-rt-14-dev llvm
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core

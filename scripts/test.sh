@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite; fails when any test fails.
+# Builds everything and runs the whole test suite; fails when any test fails or any sanitizer reports.
+#   build/       Release: unit, end-to-end, hostile-input and thread tests
+#   build-asan/  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the same tests, and each fuzzer
+#   build-tsan/  clang, ThreadSanitizer: the thread test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/dependencies.sh
-scripts/configure.sh
-cmake --build build --parallel 2
+
+runtime_dir=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+           "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-rpath,$runtime_dir"
+           "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir")
+common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer"
 
 # The editor tests and the host test need a display; a virtual one serves.
-xvfb-run -a ctest --test-dir build --output-on-failure --parallel 2
+run_tests() { xvfb-run -a ctest --test-dir "$1" --output-on-failure --parallel 2 "${@:2}"; }
+
+scripts/configure.sh
+cmake --build build --parallel 2
+run_tests build
+
+# The sanitizer runtime is shared, so that the plug-in bundle loaded by the host test uses the same one.
+asan_flags="$common_flags -shared-libsan -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"
+scripts/configure.sh build-asan "${sanitized[@]}" -DBRULK_FUZZERS=ON \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$asan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$asan_flags"
+cmake --build build-asan --parallel 2
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+
+tsan_flags="$common_flags -fsanitize=thread"
+scripts/configure.sh build-tsan "${sanitized[@]}" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags"
+cmake --build build-tsan --parallel 2 --target brulk_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 xvfb-run -a build-tsan/tests/threads/brulk_thread_tests

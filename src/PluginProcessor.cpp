@@ -3,6 +3,9 @@
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 const juce::Identifier parametersType { "PARAMETERS" };
@@ -12,6 +15,95 @@ const juce::Identifier valueProperty { "value" };
 
 // The one program has a name because hosts and validators reject unnamed programs.
 const juce::String programName { "Init Patch" };
+
+// The state block's wrapper: a magic number and the text's length in bytes, little-endian.
+constexpr juce::uint32 stateMagic = 0x21324356;
+constexpr int stateHeaderBytes = 8;
+
+// The framework parses XML recursively, so a hostile state block nested deep enough would overflow
+// the stack of the host's thread. The instrument's own states nest two levels.
+constexpr int maxStateNesting = 64;
+
+// Where the tag that starts at text[start] ends ('>' outside quoted attribute values), or length.
+size_t endOfTag (const char* text, size_t length, size_t start)
+{
+    char quote = 0;
+
+    for (auto i = start + 1; i < length; ++i)
+    {
+        const auto c = text[i];
+
+        if (quote != 0)
+            quote = c == quote ? 0 : quote;
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return i;
+    }
+
+    return length;
+}
+
+// Conservative: anything that might open an element counts, only closers and "/>" go back.
+bool nestsDeeperThan (const char* text, size_t length, int limit)
+{
+    int depth = 0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+
+        if (i + 1 < length && text[i + 1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            continue;
+        }
+
+        const auto end = endOfTag (text, length, i);
+        const bool closesItself = end < length && text[end - 1] == '/';
+
+        if (! closesItself && ++depth > limit)
+            return true;
+
+        i = end;
+    }
+
+    return false;
+}
+
+// The XML document inside a state block, or null when the block holds none. The text runs for the
+// length the header gives, cut at the end of the data (and, as for any C string, at a zero byte).
+// Text the framework's parser cannot take safely is refused before it gets there: text that is not
+// valid UTF-8 (the parser reads past the end of it) and nesting deep enough to overflow the stack.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateHeaderBytes || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + stateHeaderBytes;
+    const auto available = (size_t) juce::jmin (length, sizeInBytes - stateHeaderBytes);
+    const auto textBytes = (size_t) std::distance (text, std::find (text, text + available, '\0'));
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) textBytes)
+        || nestsDeeperThan (text, textBytes, maxStateNesting))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) textBytes));
+}
+
+// A saved value that is not a finite number is treated as absent: the parameter takes its default.
+void dropNonFiniteValues (juce::ValueTree& restored)
+{
+    for (auto child : restored)
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}
 } // namespace
 
 BrulkBassAudioProcessor::BrulkBassAudioProcessor()
@@ -57,17 +149,27 @@ namespace
 {
 using RawValue = SynthEngine::RawValue;
 
-// A parameter the tree lacks is skipped: its engine field keeps its value.
-void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
+// The raw value of a parameter, unless the tree lacks it or the host sent something that is not a
+// finite number; then the engine keeps the setting it had. One bad value must neither make a
+// conversion undefined nor leave NaN in the filter, the LFO or an envelope for good.
+bool readValue (RawValue value, float& out)
 {
-    if (value != nullptr)
-        field = SynthEngine::discreteValue (value->load(), lowest, highest);
+    if (value == nullptr)
+        return false;
+
+    const auto v = value->load();
+
+    if (! std::isfinite (v))
+        return false;
+
+    out = v;
+    return true;
 }
 
-void readFloat (RawValue value, float& field)
+void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
 {
-    if (value != nullptr)
-        field = value->load();
+    if (float v; readValue (value, v))
+        field = SynthEngine::discreteValue (v, lowest, highest);
 }
 
 float asIs (float value) { return value; }
@@ -76,8 +178,8 @@ float percentToFraction (float percent) { return percent * 0.01f; }
 
 void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert) (float) = asIs)
 {
-    if (value != nullptr)
-        SynthEngine::setRampTarget (ramp, convert (value->load()));
+    if (float v; readValue (value, v))
+        SynthEngine::setRampTarget (ramp, convert (v));
 }
 
 // Octave and semitone values are bounded by their parameters; this limit only keeps the
@@ -112,23 +214,23 @@ void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
     readRamp (e.noiseToneParam, e.noiseTone);
     readRamp (e.brulkAmountParam, e.brulkAmount);
 
-    if (e.subLockParam != nullptr)
-        e.subLock = e.subLockParam->load() >= 0.5f;
+    if (float v; readValue (e.subLockParam, v))
+        e.subLock = v >= 0.5f;
 
     readRamp (e.subGrindParam, e.subGrind);
 
     auto envelope = e.voices[0].envelope.getParameters();
-    readFloat (e.ampAttackParam, envelope.attack);
-    readFloat (e.ampDecayParam, envelope.decay);
-    readFloat (e.ampSustainParam, envelope.sustain);
-    readFloat (e.ampReleaseParam, envelope.release);
+    readValue (e.ampAttackParam, envelope.attack);
+    readValue (e.ampDecayParam, envelope.decay);
+    readValue (e.ampSustainParam, envelope.sustain);
+    readValue (e.ampReleaseParam, envelope.release);
 
     for (auto& voice : e.voices)
         voice.envelope.setParameters (envelope);
 
-    if (e.glideTimeParam != nullptr)
+    if (float seconds; readValue (e.glideTimeParam, seconds))
     {
-        const auto steps = std::floor ((double) e.glideTimeParam->load() * e.sampleRate);
+        const auto steps = std::floor ((double) seconds * e.sampleRate);
         e.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
     }
 
@@ -139,9 +241,9 @@ void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
 
     if (e.lfoRateParam != nullptr)
     {
-        readFloat (e.lfoRateParam, e.lfoRate);
+        readValue (e.lfoRateParam, e.lfoRate);
         readDiscrete (e.lfoWaveformParam, e.lfoWaveform, 0, lfoWaveformCount - 1);
-        readFloat (e.lfoAmountParam, e.lfoAmount);
+        readValue (e.lfoAmountParam, e.lfoAmount);
         readDiscrete (e.lfoDestinationParam, e.lfoDestination, 0, lfoDestinationCount - 1);
         readDiscrete (e.lfoDestination2Param, e.lfoDestination2, 0, lfoDestinationCount - 1);
     }
@@ -215,12 +317,13 @@ void BrulkBassAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteValues (restored);
     keepParametersTheStateLacks (restored);
     parameters.replaceState (restored);
 }

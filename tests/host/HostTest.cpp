@@ -318,13 +318,15 @@ TEST_F (LoadedPlugin, PlaysANoteAtItsPitchAndLevel)
 
 // Without a window manager some window properties do not exist, and the X library's default answer to
 // asking for them is to end the process; desktop applications ignore such errors, and so does this host.
+// The library stays loaded until the process ends, as in a desktop application, so that its own
+// connection data is still there for leak checkers at exit.
 void ignoreWindowSystemErrors()
 {
-    static juce::DynamicLibrary x11 ("libX11.so.6");
+    static auto* x11 = new juce::DynamicLibrary ("libX11.so.6");
     using ErrorHandler = int (*) (void*, void*);
     using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
 
-    if (auto setHandler = (SetErrorHandler) x11.getFunction ("XSetErrorHandler"))
+    if (auto setHandler = (SetErrorHandler) x11->getFunction ("XSetErrorHandler"))
         setHandler ([] (void*, void*) { return 0; });
 }
 

@@ -28,8 +28,11 @@ public:
     {
         juce::MidiFile file;
 
+        // The header word holds minus the frame rate in its high byte. The framework's
+        // setSmpteTimeFormat forms it by shifting a negative number (undefined behaviour), so the
+        // word is built here and stored through the raw setter.
         if (smpte.first != 0)
-            file.setSmpteTimeFormat (smpte.first, smpte.second);
+            file.setTicksPerQuarterNote ((short) (-smpte.first * 256 + smpte.second));
         else
             file.setTicksPerQuarterNote (480);
 

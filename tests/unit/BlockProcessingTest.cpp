@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using E = PlayedSynth;
 
 TEST (BlockProcessing, SplittingABlockAnywhereGivesTheSameSamples)
@@ -217,4 +220,42 @@ TEST (BlockProcessing, ConvertsTheDiscreteSettings)
     EXPECT_EQ (synth.engine.lfoRate, synth.processor.parameters.getRawParameterValue ("lfo_rate")->load());
     EXPECT_NEAR (synth.engine.lfoRate, 3.5f, 1.0e-5f);
     EXPECT_EQ (synth.engine.osc1PulseWidth.getTargetValue(), 0.5f);
+}
+
+TEST (BlockProcessing, AValueThatIsNotAFiniteNumberCannotSilenceOrPoisonTheInstrument)
+{
+    const auto allFinite = [] (const std::vector<float>& samples)
+    {
+        return std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); });
+    };
+
+    for (const auto& binding : SynthEngine::parameterBindings)
+    {
+        const auto* id = binding.identifier;
+        SCOPED_TRACE (id);
+
+        // The LFO routed to pitch and cutoff, so that its settings reach the sound.
+        PlayedSynth synth;
+        synth.set ("lfo_amount", 0.5f);
+        synth.set ("lfo_destination", 4);
+        synth.set ("lfo_destination_2", 3);
+        synth.play (2048, { E::on (45) });
+
+        // A host hands over a normalised NaN; a continuous parameter's raw value follows it (the
+        // framework rounds the discrete kinds to some whole value).
+        auto* p = synth.processor.parameters.getParameter (id);
+
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) == nullptr)
+            continue;
+
+        p->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE (std::isnan (synth.processor.parameters.getRawParameterValue (id)->load()));
+
+        EXPECT_TRUE (allFinite (synth.play (4096, { E::on (52), E::off (45, 100) })));
+
+        p->setValueNotifyingHost (p->getDefaultValue());
+        const auto after = synth.play (4096, { E::on (57) });
+        EXPECT_TRUE (allFinite (after));
+        EXPECT_GT (*std::max_element (after.begin(), after.end()), 0.0f);
+    }
 }

@@ -34,6 +34,16 @@ juce::MemoryBlock wrap (const juce::String& xml, juce::int32 lengthField, juce::
     return out.getMemoryBlock();
 }
 
+// The same wrapper around raw bytes, which need not be valid text.
+juce::MemoryBlock wrapBytes (const char* bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) stateMagic);
+    out.writeInt ((int) std::strlen (bytes));
+    out.write (bytes, std::strlen (bytes));
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock wrap (const juce::String& xml)
 {
     return wrap (xml, (juce::int32) xml.getNumBytesAsUTF8());
@@ -230,6 +240,8 @@ TEST (StatePersistence, BadBlocksChangeNothing)
         { "not xml", wrap ("this is not xml at all") },
         { "truncated xml", wrap (good.dropLastCharacters (20)) },
         { "another root", wrap (R"(<PARAMS><PARAM id="osc1_level" value="0.25"/></PARAMS>)") },
+        { "text that is not UTF-8", wrapBytes ("<PARAMETERS><PARAM id=\"osc1_level\" value=\"0.25\xe7\xe7\"/></PARAMETERS>") },
+        { "a lead byte at the very end", wrapBytes ("<PARAMETERS><PARAM id=\"osc1_level\" value=\"0.25\"/></PARAMETERS>\xe7") },
     };
 
     for (const auto& c : cases)
@@ -250,4 +262,52 @@ TEST (StatePersistence, BadBlocksChangeNothing)
     const auto before = rawValues (processor);
     processor.setStateInformation (nullptr, 0);
     EXPECT_EQ (rawValues (processor), before);
+}
+
+TEST (StatePersistence, AValueThatIsNotAFiniteNumberTakesTheDefault)
+{
+    struct Case { const char* text; };
+    const Case cases[] = { { "nan" }, { "inf" }, { "-inf" }, { "1e999" }, { "1e300" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        BrulkBassAudioProcessor processor;
+        changeEveryParameter (processor, 0.9f);
+
+        restore (processor, wrap (juce::String (R"(<PARAMETERS><PARAM id="filter_cutoff" value=")") + c.text
+                                  + R"("/><PARAM id="osc1_level" value="0.25"/></PARAMETERS>)"));
+
+        EXPECT_FLOAT_EQ (rawValue (processor, "filter_cutoff"), 6000.0f);
+        EXPECT_FLOAT_EQ (rawValue (processor, "osc1_level"), 0.25f);
+    }
+}
+
+TEST (StatePersistence, ADeeplyNestedBlockIsRefusedInsteadOfOverflowingTheStack)
+{
+    const int depth = 200000;
+    const auto deep = juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+
+    BrulkBassAudioProcessor processor;
+    changeEveryParameter (processor, 0.9f);
+    const auto before = rawValues (processor);
+
+    restore (processor, wrap (R"(<PARAMETERS><PARAM id="osc1_level" value="0.25"/>)" + deep + "</PARAMETERS>"));
+    EXPECT_EQ (rawValues (processor), before);
+
+    // Quoted '>' and self-closing children do not count as nesting; a normal state still restores.
+    restore (processor, wrap (R"(<PARAMETERS><PARAM id="sub_grind" value="0.5" note="a/>b"/>)"
+                              + juce::String::repeatedString (R"(<PARAM id="unknown"/>)", 500) + "</PARAMETERS>"));
+    EXPECT_FLOAT_EQ (rawValue (processor, "sub_grind"), 0.5f);
+}
+
+TEST (StatePersistence, ABlockLargerThanAMegabyteRestores)
+{
+    const auto padding = juce::String::repeatedString (R"(<PARAM id="from_elsewhere" value="1"/>)", 40000);
+    const auto block = wrap (R"(<PARAMETERS><PARAM id="osc1_level" value="0.25"/>)" + padding + "</PARAMETERS>");
+    ASSERT_GT (block.getSize(), 1u << 20);
+
+    BrulkBassAudioProcessor processor;
+    restore (processor, block);
+    EXPECT_FLOAT_EQ (rawValue (processor, "osc1_level"), 0.25f);
 }
