@@ -156,44 +156,39 @@ forcedinline float sineOfCycles (double phase) noexcept
 }
 
 #if BRULK_SSE2_SINES
-// Two phases at a time: the same operations as sineOfCycles, in the same order and precision,
-// on both halves of a register; a pair with a phase outside [0, 1) or a result too close to a
-// rounding boundary is handed to sineOfCycles.
-forcedinline void sinesOfTwoCycles (const double* phases, float* out) noexcept
+// Two phases at a time: the same operations as sineOfCycles, in the same order and precision, on
+// both halves of a register. Returns false, leaving the pair to sineOfCycles, when a phase lies
+// outside [0, 1) or a result is too close to a rounding boundary.
+forcedinline bool sinesOfTwoCycles (const double* phases, float* out) noexcept
 {
     const auto phase = _mm_loadu_pd (phases);
     const auto inRange = _mm_and_pd (_mm_cmpge_pd (phase, _mm_setzero_pd()), _mm_cmplt_pd (phase, _mm_set1_pd (1.0)));
 
-    if (_mm_movemask_pd (inRange) == 3)
-    {
-        const auto x = _mm_mul_pd (_mm_set1_pd (twoPi), phase);
-        const auto shifted = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (phase, _mm_set1_pd (tableSize)), _mm_set1_pd (roundingShift)));
-        const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (shifted) & 0x1ff)];
-        const auto& angle1 = angles[(size_t) (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (shifted, shifted)) & 0x1ff)];
-        const auto highLow0 = _mm_loadu_pd (&angle0.high), highLow1 = _mm_loadu_pd (&angle1.high);
-        const auto sineCosine0 = _mm_loadu_pd (&angle0.sine), sineCosine1 = _mm_loadu_pd (&angle1.sine);
+    // A phase out of range reads table entry 0; its result is not used.
+    const auto tablePhase = _mm_and_pd (phase, inRange);
+    const auto shifted = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (tablePhase, _mm_set1_pd (tableSize)), _mm_set1_pd (roundingShift)));
+    const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (shifted) & 0x1ff)];
+    const auto& angle1 = angles[(size_t) (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (shifted, shifted)) & 0x1ff)];
+    const auto highLow0 = _mm_loadu_pd (&angle0.high), highLow1 = _mm_loadu_pd (&angle1.high);
+    const auto sineCosine0 = _mm_loadu_pd (&angle0.sine), sineCosine1 = _mm_loadu_pd (&angle1.sine);
 
-        const auto d = _mm_sub_pd (_mm_sub_pd (x, _mm_unpacklo_pd (highLow0, highLow1)), _mm_unpackhi_pd (highLow0, highLow1));
-        const auto d2 = _mm_mul_pd (d, d);
-        const auto sineOfRest = _mm_add_pd (d, _mm_mul_pd (d, _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0))))));
-        const auto cosineOfRest = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-0.5), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 24.0)))));
-        const auto y = _mm_add_pd (_mm_mul_pd (_mm_unpacklo_pd (sineCosine0, sineCosine1), cosineOfRest),
-                                   _mm_mul_pd (_mm_unpackhi_pd (sineCosine0, sineCosine1), sineOfRest));
+    const auto x = _mm_mul_pd (_mm_set1_pd (twoPi), phase);
+    const auto d = _mm_sub_pd (_mm_sub_pd (x, _mm_unpacklo_pd (highLow0, highLow1)), _mm_unpackhi_pd (highLow0, highLow1));
+    const auto d2 = _mm_mul_pd (d, d);
+    const auto sineOfRest = _mm_add_pd (d, _mm_mul_pd (d, _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0))))));
+    const auto cosineOfRest = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-0.5), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 24.0)))));
+    const auto y = _mm_add_pd (_mm_mul_pd (_mm_unpacklo_pd (sineCosine0, sineCosine1), cosineOfRest),
+                               _mm_mul_pd (_mm_unpackhi_pd (sineCosine0, sineCosine1), sineOfRest));
 
-        const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
-        const auto margin = _mm_add_pd (_mm_mul_pd (magnitude, _mm_set1_pd (relativeMargin)), _mm_set1_pd (absoluteMargin));
-        const auto below = _mm_cvtpd_ps (_mm_sub_pd (y, margin));
+    const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
+    const auto margin = _mm_add_pd (_mm_mul_pd (magnitude, _mm_set1_pd (relativeMargin)), _mm_set1_pd (absoluteMargin));
+    const auto below = _mm_cvtpd_ps (_mm_sub_pd (y, margin));
+    const auto above = _mm_cvtpd_ps (_mm_add_pd (y, margin));
 
-        if ((_mm_movemask_ps (_mm_cmpeq_ps (below, _mm_cvtpd_ps (_mm_add_pd (y, margin)))) & 3) == 3)
-        {
-            out[0] = _mm_cvtss_f32 (below);
-            out[1] = _mm_cvtss_f32 (_mm_shuffle_ps (below, below, 1));
-            return;
-        }
-    }
+    out[0] = _mm_cvtss_f32 (below);
+    out[1] = _mm_cvtss_f32 (_mm_shuffle_ps (below, below, 1));
 
-    out[0] = sineOfCycles (phases[0]);
-    out[1] = sineOfCycles (phases[1]);
+    return (_mm_movemask_pd (inRange) & (_mm_movemask_ps (_mm_cmpeq_ps (below, above)) & 3)) == 3;
 }
 #endif
 
@@ -202,8 +197,32 @@ void sinesOfCycles (const double* phases, float* out, int length) noexcept
     int i = 0;
 
    #if BRULK_SSE2_SINES
-    for (; i + 1 < length; i += 2)
-        sinesOfTwoCycles (phases + i, out + i);
+    // Pairs left unsettled are finished one value at a time after the loop, so that the loop makes
+    // no calls and keeps its constants in registers.
+    constexpr int pairsPerRound = 64;
+    std::array<int, pairsPerRound> unsettled;
+
+    while (i + 1 < length)
+    {
+        const auto pairs = std::min ((length - i) / 2, pairsPerRound);
+        int count = 0;
+
+        for (int pair = 0; pair < pairs; ++pair)
+        {
+            const auto first = i + 2 * pair;
+            unsettled[(size_t) count] = first;
+            count += sinesOfTwoCycles (phases + first, out + first) ? 0 : 1;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto first = unsettled[(size_t) k];
+            out[first] = sineOfCycles (phases[first]);
+            out[first + 1] = sineOfCycles (phases[first + 1]);
+        }
+
+        i += 2 * pairs;
+    }
    #endif
 
     for (; i < length; ++i)
@@ -251,20 +270,27 @@ forcedinline double nextPhase (double phase, double step) noexcept
     return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
 }
 
-// The phase at each sample of a chunk, then advanced past it: by one fixed step, or by each
-// sample's own step.
-template <bool FixedStep>
-void runPhases (double& phaseState, double fixedStep, const double* steps, double* phases, int length) noexcept
+// The phase of each of a voice's four oscillators at each sample of a chunk, then advanced past
+// it: by a fixed step per oscillator, or by each sample's own step. The four run side by side.
+template <bool fixedSteps>
+void runPhases (const std::array<double*, 4>& states, const std::array<double, 4>& fixedStep,
+                const SynthEngine::OscillatorArrays& steps, SynthEngine::OscillatorArrays& phases, int length) noexcept
 {
-    auto phase = phaseState;
+    std::array<double, 4> phase { *states[0], *states[1], *states[2], *states[3] };
 
     for (int i = 0; i < length; ++i)
     {
-        phases[i] = phase;
-        phase = nextPhase (phase, FixedStep ? fixedStep : steps[i]);
+        const auto n = (size_t) i;
+
+        for (size_t k = 0; k < phase.size(); ++k)
+        {
+            phases[k][n] = phase[k];
+            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
+        }
     }
 
-    phaseState = phase;
+    for (size_t k = 0; k < phase.size(); ++k)
+        *states[k] = phase[k];
 }
 
 // The wave values of one shape at a chunk's phases; the shape is chosen once per chunk.
@@ -868,15 +894,21 @@ namespace
 // returns how many samples that is.
 int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
 {
-    for (int i = 0; i < length; ++i)
-    {
-        levels[i] = envelope.getNextSample();
+    // Run on a copy, so that the stores of the levels cannot be taken to touch the envelope's
+    // state and that state stays in registers.
+    auto running = envelope;
+    int i = 0;
 
-        if (! envelope.isActive())
-            return i + 1;
+    while (i < length)
+    {
+        levels[i++] = running.getNextSample();
+
+        if (! running.isActive())
+            break;
     }
 
-    return length;
+    envelope = running;
+    return i;
 }
 
 // Sub-oscillators have no pulse width of their own.
@@ -897,53 +929,33 @@ void SynthEngine::renderVoice (Voice& voice, int length) noexcept
     const auto freed = ! voice.envelope.isActive();
     const auto heard = freed ? worked - 1 : worked;
 
+    const std::array<double*, 4> phases { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
+
     // With both glides at rest and every other pitch factor steady, each oscillator advances by
     // one fixed step through the chunk.
-    const auto fixedSteps = shared.pitchSteady && ! voice.osc1Frequency.isSmoothing()
-                            && ! voice.osc2Frequency.isSmoothing();
-    std::array<double, 4> steps {};
-
-    if (fixedSteps)
+    if (shared.pitchSteady && ! voice.osc1Frequency.isSmoothing() && ! voice.osc2Frequency.isSmoothing())
     {
         const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
                                                         voice.osc2Frequency.getTargetValue(), 0);
+        std::array<double, 4> steps {};
+
         for (size_t k = 0; k < steps.size(); ++k)
             steps[k] = frequencies[k] / sampleRate;
+
+        runPhases<true> (phases, steps, work.steps, work.phases, worked);
     }
     else
     {
-        fillVoiceFrequencies (voice, worked);
+        fillVoiceSteps (voice, worked);
+        runPhases<false> (phases, {}, work.steps, work.phases, worked);
     }
 
-    const std::array<std::pair<double*, int>, 4> oscillators { { { &voice.osc1Phase, osc1Waveform },
-                                                                 { &voice.osc2Phase, osc2Waveform },
-                                                                 { &voice.sub1Phase, sub1Waveform },
-                                                                 { &voice.sub2Phase, sub2Waveform } } };
+    const std::array<int, 4> waveforms { osc1Waveform, osc2Waveform, sub1Waveform, sub2Waveform };
     const std::array<const float*, 4> pulseWidths { shared.width1.values.data(), shared.width2.values.data(),
                                                     halfWidths.data(), halfWidths.data() };
-    auto* phases = work.phases.data();
 
-    for (size_t k = 0; k < oscillators.size(); ++k)
-    {
-        const auto [phase, waveform] = oscillators[k];
-
-        if (fixedSteps)
-        {
-            runPhases<true> (*phase, steps[k], nullptr, phases, worked);
-        }
-        else
-        {
-            auto* frequencies = work.frequencies[k].data();
-            const auto rate = sampleRate;
-
-            for (int i = 0; i < worked; ++i)
-                frequencies[i] = frequencies[i] / rate;
-
-            runPhases<false> (*phase, 0.0, frequencies, phases, worked);
-        }
-
-        waveValues (waveform, phases, pulseWidths[k], work.waves[k].data(), worked);
-    }
+    for (size_t k = 0; k < waveforms.size(); ++k)
+        waveValues (waveforms[k], work.phases[k].data(), pulseWidths[k], work.waves[k].data(), worked);
 
     const auto grinds = ! (shared.clampedGrind.steady && ! (shared.clampedGrind[0] > 0.0001f));
     const auto shapes = ! (shared.voiceShaper.steady && ! shared.voiceShaper[0].active);
@@ -982,20 +994,27 @@ void SynthEngine::addVoice (int heard) noexcept
     }
 }
 
-// Each glide steps once per sample the voice works through.
-void SynthEngine::fillVoiceFrequencies (Voice& voice, int length) noexcept
+// Each sample's phase steps while the pitch moves; each glide steps once per sample the voice
+// works through.
+void SynthEngine::fillVoiceSteps (Voice& voice, int length) noexcept
 {
-    auto& frequencies = voiceSamples.frequencies;
+    auto& steps = voiceSamples.steps;
 
     for (int i = 0; i < length; ++i)
     {
         const auto glide1 = voice.osc1Frequency.getNextValue();
         const auto glide2 = voice.osc2Frequency.getNextValue();
-        const auto sample = oscillatorFrequencies (glide1, glide2, i);
+        const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
 
-        for (size_t k = 0; k < frequencies.size(); ++k)
-            frequencies[k][(size_t) i] = sample[k];
+        for (size_t k = 0; k < steps.size(); ++k)
+            steps[k][(size_t) i] = frequencies[k];
     }
+
+    const auto rate = sampleRate;
+
+    for (auto& oscillator : steps)
+        for (int i = 0; i < length; ++i)
+            oscillator[(size_t) i] = oscillator[(size_t) i] / rate;
 }
 
 // Main oscillators 1 and 2, then sub-oscillators 1 and 2. Drift never reaches the subs; the LFO

@@ -226,6 +226,9 @@ struct SynthEngine
     // they would be one sample at a time, so the sums keep their bits.
     static constexpr int chunkLength = 128;
 
+    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), one value per sample of a chunk.
+    using OscillatorArrays = std::array<std::array<double, chunkLength>, 4>;
+
 private:
     struct LfoRouting
     {
@@ -277,14 +280,12 @@ private:
         bool pitchSteady = false;
     };
 
-    // One voice's own values through a chunk: envelope levels, the phases of the oscillator in
-    // hand, and per oscillator (main 1 and 2, sub 1 and 2) its frequencies (then phase steps)
-    // while they move and its wave values.
+    // One voice's own values through a chunk: envelope levels, and per oscillator (main 1 and 2,
+    // sub 1 and 2) its phase steps while they move, its phases and its wave values.
     struct VoiceSamples
     {
         std::array<float, chunkLength> levels {};
-        std::array<double, chunkLength> phases {};
-        std::array<std::array<double, chunkLength>, 4> frequencies {};
+        OscillatorArrays steps {}, phases {};
         std::array<std::array<float, chunkLength>, 4> waves {};
     };
 
@@ -341,7 +342,7 @@ private:
     void renderVoice (Voice& voice, int length) noexcept;
     template <bool grinds, bool shapes>
     void addVoice (int heard) noexcept;
-    void fillVoiceFrequencies (Voice& voice, int length) noexcept;
+    void fillVoiceSteps (Voice& voice, int length) noexcept;
     std::array<double, 4> oscillatorFrequencies (double glide1, double glide2, int i) const noexcept;
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
     FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
