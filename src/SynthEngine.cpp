@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-// On x86-64 the oscillators' sines are formed two at a time with SSE2, which every such processor
-// has; elsewhere one at a time. Both give the same bits.
+// On x86-64 the oscillators' phases and sines are formed two at a time with SSE2, which every such
+// processor has; elsewhere one at a time. Both give the same bits.
 #if defined (__x86_64__) || defined (_M_X64)
  #include <emmintrin.h>
- #define BRULK_SSE2_SINES 1
+ #define BRULK_SSE2 1
 #else
- #define BRULK_SSE2_SINES 0
+ #define BRULK_SSE2 0
 #endif
 
 void Voice::clear() noexcept
@@ -155,7 +155,7 @@ forcedinline float sineOfCycles (double phase) noexcept
     return below == (float) (y + margin) ? below : (float) std::sin (x);
 }
 
-#if BRULK_SSE2_SINES
+#if BRULK_SSE2
 // Two phases at a time: the same operations as sineOfCycles, in the same order and precision, on
 // both halves of a register. Returns false, leaving the pair to sineOfCycles, when a phase lies
 // outside [0, 1) or a result is too close to a rounding boundary.
@@ -196,7 +196,7 @@ void sinesOfCycles (const double* phases, float* out, int length) noexcept
 {
     int i = 0;
 
-   #if BRULK_SSE2_SINES
+   #if BRULK_SSE2
     // Pairs left unsettled are finished one value at a time after the loop, so that the loop makes
     // no calls and keeps its constants in registers.
     constexpr int pairsPerRound = 64;
@@ -277,15 +277,60 @@ void runPhases (const std::array<double*, 4>& states, const std::array<double, 4
                 const SynthEngine::OscillatorArrays& steps, SynthEngine::OscillatorArrays& phases, int length) noexcept
 {
     std::array<double, 4> phase { *states[0], *states[1], *states[2], *states[3] };
+    const auto stepAt = [&] (size_t k, size_t n) { return fixedSteps ? fixedStep[k] : steps[k][n]; };
+    int i = 0;
 
-    for (int i = 0; i < length; ++i)
+   #if BRULK_SSE2
+    // Main oscillators in one register, sub-oscillators in another. While every new phase stays
+    // inside (0, 1) the plain sums are the phases; otherwise the four are formed one at a time.
+    const auto inside = [] (__m128d x)
+    {
+        return _mm_movemask_pd (_mm_and_pd (_mm_cmpgt_pd (x, _mm_setzero_pd()), _mm_cmplt_pd (x, _mm_set1_pd (1.0)))) == 3;
+    };
+
+    auto mains = _mm_loadu_pd (&phase[0]);
+    auto subs = _mm_loadu_pd (&phase[2]);
+
+    for (; i < length; ++i)
+    {
+        const auto n = (size_t) i;
+        _mm_storel_pd (&phases[0][n], mains);
+        _mm_storeh_pd (&phases[1][n], mains);
+        _mm_storel_pd (&phases[2][n], subs);
+        _mm_storeh_pd (&phases[3][n], subs);
+
+        const auto nextMains = _mm_add_pd (mains, _mm_set_pd (stepAt (1, n), stepAt (0, n)));
+        const auto nextSubs = _mm_add_pd (subs, _mm_set_pd (stepAt (3, n), stepAt (2, n)));
+
+        if (inside (nextMains) && inside (nextSubs))
+        {
+            mains = nextMains;
+            subs = nextSubs;
+            continue;
+        }
+
+        _mm_storeu_pd (&phase[0], mains);
+        _mm_storeu_pd (&phase[2], subs);
+
+        for (size_t k = 0; k < phase.size(); ++k)
+            phase[k] = nextPhase (phase[k], stepAt (k, n));
+
+        mains = _mm_loadu_pd (&phase[0]);
+        subs = _mm_loadu_pd (&phase[2]);
+    }
+
+    _mm_storeu_pd (&phase[0], mains);
+    _mm_storeu_pd (&phase[2], subs);
+   #endif
+
+    for (; i < length; ++i)
     {
         const auto n = (size_t) i;
 
         for (size_t k = 0; k < phase.size(); ++k)
         {
             phases[k][n] = phase[k];
-            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
+            phase[k] = nextPhase (phase[k], stepAt (k, n));
         }
     }
 
