@@ -2,13 +2,32 @@
 
 #include <cstring>
 
-// On x86-64 the oscillators' phases and sines are formed two at a time with SSE2, which every such
-// processor has; elsewhere one at a time. Both give the same bits.
+// On x86-64 the oscillators' sines are formed two at a time with SSE2, which every such processor
+// has, and where the processor has AVX2 (asked once, at load), phases and sines four at a time;
+// GCC and Clang compile just those functions for AVX2. Elsewhere one at a time. All give the same
+// bits: the same operations in the same order and precision, lane by lane.
 #if defined (__x86_64__) || defined (_M_X64)
  #include <emmintrin.h>
  #define BRULK_SSE2 1
 #else
  #define BRULK_SSE2 0
+#endif
+
+#if BRULK_SSE2 && (defined (__GNUC__) || defined (__clang__))
+ #include <immintrin.h>
+ #define BRULK_AVX2 1
+ #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+
+namespace
+{
+const bool processorHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+} // namespace
+#else
+ #define BRULK_AVX2 0
 #endif
 
 void Voice::clear() noexcept
@@ -192,37 +211,101 @@ forcedinline bool sinesOfTwoCycles (const double* phases, float* out) noexcept
 }
 #endif
 
+#if BRULK_AVX2
+// Two table values of lanes 0 and 2 (or 1 and 3) in one register.
+BRULK_AVX2_FUNCTION inline __m256d tableValues (const double* first, const double* third) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (first)), _mm_loadu_pd (third), 1);
+}
+
+// Four phases at a time, as sinesOfTwoCycles does two.
+BRULK_AVX2_FUNCTION inline bool sinesOfFourCycles (const double* phases, float* out) noexcept
+{
+    const auto phase = _mm256_loadu_pd (phases);
+    const auto inRange = _mm256_and_pd (_mm256_cmp_pd (phase, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                        _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_LT_OQ));
+
+    // A phase out of range reads table entry 0; its result is not used.
+    const auto tablePhase = _mm256_and_pd (phase, inRange);
+    const auto shifted = _mm256_castpd_si256 (_mm256_add_pd (_mm256_mul_pd (tablePhase, _mm256_set1_pd (tableSize)), _mm256_set1_pd (roundingShift)));
+    const auto lanes01 = _mm256_castsi256_si128 (shifted), lanes23 = _mm256_extracti128_si256 (shifted, 1);
+    const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (lanes01) & 0x1ff)];
+    const auto& angle1 = angles[(size_t) (_mm_extract_epi64 (lanes01, 1) & 0x1ff)];
+    const auto& angle2 = angles[(size_t) (_mm_cvtsi128_si64 (lanes23) & 0x1ff)];
+    const auto& angle3 = angles[(size_t) (_mm_extract_epi64 (lanes23, 1) & 0x1ff)];
+
+    // Lanes 0 and 2 in one register, 1 and 3 in another; unpacking puts them in lane order.
+    const auto highLow02 = tableValues (&angle0.high, &angle2.high), highLow13 = tableValues (&angle1.high, &angle3.high);
+    const auto sineCosine02 = tableValues (&angle0.sine, &angle2.sine), sineCosine13 = tableValues (&angle1.sine, &angle3.sine);
+
+    const auto x = _mm256_mul_pd (_mm256_set1_pd (twoPi), phase);
+    const auto d = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_unpacklo_pd (highLow02, highLow13)), _mm256_unpackhi_pd (highLow02, highLow13));
+    const auto d2 = _mm256_mul_pd (d, d);
+    const auto sineOfRest = _mm256_add_pd (d, _mm256_mul_pd (d, _mm256_mul_pd (d2, _mm256_add_pd (_mm256_set1_pd (-1.0 / 6.0), _mm256_mul_pd (d2, _mm256_set1_pd (1.0 / 120.0))))));
+    const auto cosineOfRest = _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (d2, _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (d2, _mm256_set1_pd (1.0 / 24.0)))));
+    const auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_unpacklo_pd (sineCosine02, sineCosine13), cosineOfRest),
+                                  _mm256_mul_pd (_mm256_unpackhi_pd (sineCosine02, sineCosine13), sineOfRest));
+
+    const auto magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), y);
+    const auto margin = _mm256_add_pd (_mm256_mul_pd (magnitude, _mm256_set1_pd (relativeMargin)), _mm256_set1_pd (absoluteMargin));
+    const auto below = _mm256_cvtpd_ps (_mm256_sub_pd (y, margin));
+    const auto above = _mm256_cvtpd_ps (_mm256_add_pd (y, margin));
+
+    _mm_storeu_ps (out, below);
+    return (_mm256_movemask_pd (inRange) & _mm_movemask_ps (_mm_cmpeq_ps (below, above))) == 15;
+}
+#endif
+
+// Sines `width` at a time by a kernel that reports whether it settled all of them; those it left
+// unsettled are finished one value at a time after the loop, so that the loop makes no calls and
+// keeps its constants in registers. Returns how many values were formed.
+template <int width, typename Kernel>
+forcedinline int sinesInGroups (const double* phases, float* out, int length, Kernel kernel) noexcept
+{
+    constexpr int groupsPerRound = 64;
+    std::array<int, groupsPerRound> unsettled;
+    int i = 0;
+
+    while (i + width <= length)
+    {
+        const auto groups = std::min ((length - i) / width, groupsPerRound);
+        int count = 0;
+
+        for (int group = 0; group < groups; ++group)
+        {
+            const auto first = i + width * group;
+            unsettled[(size_t) count] = first;
+            count += kernel (phases + first, out + first) ? 0 : 1;
+        }
+
+        for (int k = 0; k < count; ++k)
+            for (int j = unsettled[(size_t) k]; j < unsettled[(size_t) k] + width; ++j)
+                out[j] = sineOfCycles (phases[j]);
+
+        i += width * groups;
+    }
+
+    return i;
+}
+
+#if BRULK_AVX2
+BRULK_AVX2_FUNCTION int sinesFourAtATime (const double* phases, float* out, int length) noexcept
+{
+    return sinesInGroups<4> (phases, out, length, sinesOfFourCycles);
+}
+#endif
+
 void sinesOfCycles (const double* phases, float* out, int length) noexcept
 {
     int i = 0;
 
+   #if BRULK_AVX2
+    if (processorHasAvx2)
+        i = sinesFourAtATime (phases, out, length);
+   #endif
+
    #if BRULK_SSE2
-    // Pairs left unsettled are finished one value at a time after the loop, so that the loop makes
-    // no calls and keeps its constants in registers.
-    constexpr int pairsPerRound = 64;
-    std::array<int, pairsPerRound> unsettled;
-
-    while (i + 1 < length)
-    {
-        const auto pairs = std::min ((length - i) / 2, pairsPerRound);
-        int count = 0;
-
-        for (int pair = 0; pair < pairs; ++pair)
-        {
-            const auto first = i + 2 * pair;
-            unsettled[(size_t) count] = first;
-            count += sinesOfTwoCycles (phases + first, out + first) ? 0 : 1;
-        }
-
-        for (int k = 0; k < count; ++k)
-        {
-            const auto first = unsettled[(size_t) k];
-            out[first] = sineOfCycles (phases[first]);
-            out[first + 1] = sineOfCycles (phases[first + 1]);
-        }
-
-        i += 2 * pairs;
-    }
+    i += sinesInGroups<2> (phases + i, out + i, length - i, sinesOfTwoCycles);
    #endif
 
     for (; i < length; ++i)
