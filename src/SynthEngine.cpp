@@ -3,7 +3,8 @@
 #include <cstring>
 
 // On x86-64 the oscillators' sines are formed two at a time with SSE2, which every such processor
-// has, and where the processor has AVX2 (asked once, at load), phases and sines four at a time;
+// has, and where the processor has AVX2 (asked once, at load), a voice's four phases side by side
+// and sines four at a time;
 // GCC and Clang compile just those functions for AVX2. Elsewhere one at a time. All give the same
 // bits: the same operations in the same order and precision, lane by lane.
 #if defined (__x86_64__) || defined (_M_X64)
@@ -353,57 +354,65 @@ forcedinline double nextPhase (double phase, double step) noexcept
     return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
 }
 
-// The phase of each of a voice's four oscillators at each sample of a chunk, then advanced past
-// it: by a fixed step per oscillator, or by each sample's own step. The four run side by side.
+using FourPhases = std::array<double, 4>;
+
+#if BRULK_AVX2
+// The four phases in one register while every new phase stays inside (0, 1), where the plain sums
+// are the phases; a sample that wraps any of them is formed one phase at a time. Returns how many
+// samples were done.
 template <bool fixedSteps>
-void runPhases (const std::array<double*, 4>& states, const std::array<double, 4>& fixedStep,
-                const SynthEngine::OscillatorArrays& steps, SynthEngine::OscillatorArrays& phases, int length) noexcept
+BRULK_AVX2_FUNCTION int runPhasesFourWide (FourPhases& phase, const FourPhases& fixedStep,
+                                           const SynthEngine::OscillatorArrays& steps,
+                                           SynthEngine::OscillatorArrays& phases, int length) noexcept
 {
-    std::array<double, 4> phase { *states[0], *states[1], *states[2], *states[3] };
-    const auto stepAt = [&] (size_t k, size_t n) { return fixedSteps ? fixedStep[k] : steps[k][n]; };
-    int i = 0;
+    auto phases4 = _mm256_loadu_pd (phase.data());
+    const auto fixedSteps4 = _mm256_loadu_pd (fixedStep.data());
+    const auto one = _mm256_set1_pd (1.0);
 
-   #if BRULK_SSE2
-    // Main oscillators in one register, sub-oscillators in another. While every new phase stays
-    // inside (0, 1) the plain sums are the phases; otherwise the four are formed one at a time.
-    const auto inside = [] (__m128d x)
-    {
-        return _mm_movemask_pd (_mm_and_pd (_mm_cmpgt_pd (x, _mm_setzero_pd()), _mm_cmplt_pd (x, _mm_set1_pd (1.0)))) == 3;
-    };
-
-    auto mains = _mm_loadu_pd (&phase[0]);
-    auto subs = _mm_loadu_pd (&phase[2]);
-
-    for (; i < length; ++i)
+    for (int i = 0; i < length; ++i)
     {
         const auto n = (size_t) i;
+        const auto mains = _mm256_castpd256_pd128 (phases4), subs = _mm256_extractf128_pd (phases4, 1);
         _mm_storel_pd (&phases[0][n], mains);
         _mm_storeh_pd (&phases[1][n], mains);
         _mm_storel_pd (&phases[2][n], subs);
         _mm_storeh_pd (&phases[3][n], subs);
 
-        const auto nextMains = _mm_add_pd (mains, _mm_set_pd (stepAt (1, n), stepAt (0, n)));
-        const auto nextSubs = _mm_add_pd (subs, _mm_set_pd (stepAt (3, n), stepAt (2, n)));
+        const auto steps4 = fixedSteps ? fixedSteps4 : _mm256_set_pd (steps[3][n], steps[2][n], steps[1][n], steps[0][n]);
+        const auto next = _mm256_add_pd (phases4, steps4);
+        const auto inside = _mm256_and_pd (_mm256_cmp_pd (next, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_cmp_pd (next, one, _CMP_LT_OQ));
 
-        if (inside (nextMains) && inside (nextSubs))
+        if (_mm256_movemask_pd (inside) == 15)
         {
-            mains = nextMains;
-            subs = nextSubs;
+            phases4 = next;
             continue;
         }
 
-        _mm_storeu_pd (&phase[0], mains);
-        _mm_storeu_pd (&phase[2], subs);
+        _mm256_storeu_pd (phase.data(), phases4);
 
         for (size_t k = 0; k < phase.size(); ++k)
-            phase[k] = nextPhase (phase[k], stepAt (k, n));
+            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
 
-        mains = _mm_loadu_pd (&phase[0]);
-        subs = _mm_loadu_pd (&phase[2]);
+        phases4 = _mm256_loadu_pd (phase.data());
     }
 
-    _mm_storeu_pd (&phase[0], mains);
-    _mm_storeu_pd (&phase[2], subs);
+    _mm256_storeu_pd (phase.data(), phases4);
+    return length;
+}
+#endif
+
+// The phase of each of a voice's four oscillators at each sample of a chunk, then advanced past
+// it: by a fixed step per oscillator, or by each sample's own step. The four run side by side.
+template <bool fixedSteps>
+void runPhases (const std::array<double*, 4>& states, const FourPhases& fixedStep,
+                const SynthEngine::OscillatorArrays& steps, SynthEngine::OscillatorArrays& phases, int length) noexcept
+{
+    FourPhases phase { *states[0], *states[1], *states[2], *states[3] };
+    int i = 0;
+
+   #if BRULK_AVX2
+    if (processorHasAvx2)
+        i = runPhasesFourWide<fixedSteps> (phase, fixedStep, steps, phases, length);
    #endif
 
     for (; i < length; ++i)
@@ -413,7 +422,7 @@ void runPhases (const std::array<double*, 4>& states, const std::array<double, 4
         for (size_t k = 0; k < phase.size(); ++k)
         {
             phases[k][n] = phase[k];
-            phase[k] = nextPhase (phase[k], stepAt (k, n));
+            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
         }
     }
 
