@@ -18,18 +18,37 @@
  #include <immintrin.h>
  #define BRULK_AVX2 1
  #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+#else
+ #define BRULK_AVX2 0
+#endif
 
 namespace
 {
+std::atomic<SynthEngine::Vectors> widestVectors { SynthEngine::Vectors::avx2 };
+
+#if BRULK_AVX2
 const bool processorHasAvx2 = []
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
 }();
-} // namespace
-#else
- #define BRULK_AVX2 0
 #endif
+
+bool mayUse (SynthEngine::Vectors vectors) noexcept
+{
+   #if BRULK_AVX2
+    if (vectors == SynthEngine::Vectors::avx2 && ! processorHasAvx2)
+        return false;
+   #endif
+
+    return widestVectors.load (std::memory_order_relaxed) >= vectors;
+}
+} // namespace
+
+void SynthEngine::limitVectors (Vectors widest) noexcept
+{
+    widestVectors.store (widest, std::memory_order_relaxed);
+}
 
 void Voice::clear() noexcept
 {
@@ -301,12 +320,13 @@ void sinesOfCycles (const double* phases, float* out, int length) noexcept
     int i = 0;
 
    #if BRULK_AVX2
-    if (processorHasAvx2)
+    if (mayUse (SynthEngine::Vectors::avx2))
         i = sinesFourAtATime (phases, out, length);
    #endif
 
    #if BRULK_SSE2
-    i += sinesInGroups<2> (phases + i, out + i, length - i, sinesOfTwoCycles);
+    if (mayUse (SynthEngine::Vectors::sse2))
+        i += sinesInGroups<2> (phases + i, out + i, length - i, sinesOfTwoCycles);
    #endif
 
     for (; i < length; ++i)
@@ -411,7 +431,7 @@ void runPhases (const std::array<double*, 4>& states, const FourPhases& fixedSte
     int i = 0;
 
    #if BRULK_AVX2
-    if (processorHasAvx2)
+    if (mayUse (SynthEngine::Vectors::avx2))
         i = runPhasesFourWide<fixedSteps> (phase, fixedStep, steps, phases, length);
    #endif
 

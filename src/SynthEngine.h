@@ -184,6 +184,12 @@ struct SynthEngine
     bool monoMode() const noexcept;
     bool legatoOn() const noexcept;
 
+    // The oscillators take the widest of these vector paths that the processor offers, up to a
+    // limit (normally none) that lets tests and measurements reach the narrower ones. Every path
+    // gives the same samples.
+    enum class Vectors { none, sse2, avx2 };
+    static void limitVectors (Vectors widest) noexcept;
+
     // The value of a waveform at a phase in cycles; pulseWidth only matters to the pulse.
     static float waveValue (int waveform, double phase, double pulseWidth) noexcept;
 
