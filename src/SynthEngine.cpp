@@ -3,10 +3,10 @@
 #include <cstring>
 
 // On x86-64 the oscillators' sines are formed two at a time with SSE2, which every such processor
-// has, and where the processor has AVX2 (asked once, at load), a voice's four phases side by side
-// and sines four at a time;
-// GCC and Clang compile just those functions for AVX2. Elsewhere one at a time. All give the same
-// bits: the same operations in the same order and precision, lane by lane.
+// has; where the processor also has AVX2 (asked once, at load), a voice's four phases advance side
+// by side and sines are formed four at a time, in functions that GCC and Clang compile for AVX2
+// alone. Elsewhere one at a time. Every path gives the same bits: the same operations in the same
+// order and precision, lane by lane.
 #if defined (__x86_64__) || defined (_M_X64)
  #include <emmintrin.h>
  #define BRULK_SSE2 1
@@ -355,17 +355,25 @@ forcedinline float shapeOf (double phase, double pulseWidth) noexcept
         return 0.0f;
 }
 
-forcedinline float shapeValue (int waveform, double phase, double pulseWidth) noexcept
+// Runs an action with the waveform as a compile-time constant, so that the action's loops are
+// written for one shape.
+template <typename Action>
+forcedinline auto withShape (int waveform, Action&& action) noexcept
 {
     switch (waveform)
     {
-        case SynthEngine::sine:     return shapeOf<SynthEngine::sine> (phase, pulseWidth);
-        case SynthEngine::triangle: return shapeOf<SynthEngine::triangle> (phase, pulseWidth);
-        case SynthEngine::saw:      return shapeOf<SynthEngine::saw> (phase, pulseWidth);
-        case SynthEngine::square:   return shapeOf<SynthEngine::square> (phase, pulseWidth);
-        case SynthEngine::pulse:    return shapeOf<SynthEngine::pulse> (phase, pulseWidth);
-        default:                    return shapeOf<silentShape> (phase, pulseWidth);
+        case SynthEngine::sine:     return action (std::integral_constant<int, SynthEngine::sine>());
+        case SynthEngine::triangle: return action (std::integral_constant<int, SynthEngine::triangle>());
+        case SynthEngine::saw:      return action (std::integral_constant<int, SynthEngine::saw>());
+        case SynthEngine::square:   return action (std::integral_constant<int, SynthEngine::square>());
+        case SynthEngine::pulse:    return action (std::integral_constant<int, SynthEngine::pulse>());
+        default:                    return action (std::integral_constant<int, silentShape>());
     }
+}
+
+forcedinline float shapeValue (int waveform, double phase, double pulseWidth) noexcept
+{
+    return withShape (waveform, [&] (auto shape) { return shapeOf<shape> (phase, pulseWidth); });
 }
 
 forcedinline double nextPhase (double phase, double step) noexcept
@@ -467,15 +475,7 @@ void shapeWaves (const double* phases, const float* pulseWidths, float* waves, i
 
 void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length) noexcept
 {
-    switch (waveform)
-    {
-        case SynthEngine::sine:     return shapeWaves<SynthEngine::sine> (phases, pulseWidths, waves, length);
-        case SynthEngine::triangle: return shapeWaves<SynthEngine::triangle> (phases, pulseWidths, waves, length);
-        case SynthEngine::saw:      return shapeWaves<SynthEngine::saw> (phases, pulseWidths, waves, length);
-        case SynthEngine::square:   return shapeWaves<SynthEngine::square> (phases, pulseWidths, waves, length);
-        case SynthEngine::pulse:    return shapeWaves<SynthEngine::pulse> (phases, pulseWidths, waves, length);
-        default:                    return shapeWaves<silentShape> (phases, pulseWidths, waves, length);
-    }
+    withShape (waveform, [&] (auto shape) { shapeWaves<shape> (phases, pulseWidths, waves, length); });
 }
 
 double noteFrequency (int note, int octave, int semitone) noexcept
