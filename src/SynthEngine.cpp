@@ -977,19 +977,32 @@ void SynthEngine::fillDrift (int length) noexcept
     const auto rate1 = [rate] (float v) { return (0.19f + 0.11f * v) / rate; };
     const auto rate2 = [rate] (float v) { return (0.13f + 0.07f * v) / rate; };
 
-    // The phases advance by a fixed step while the amount holds still.
-    const auto fixedSteps = s.clampedAmount.steady;
-    const auto fixedStep1 = drift1Step (s.clampedAmount[0], rate1);
-    const auto fixedStep2 = drift2Step (s.clampedAmount[0], rate2);
+    // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width clamp
+    // makes harmless, whatever the (finite) sines: while it holds there, only the phases move.
+    if (s.clampedAmount.steady && s.clampedAmount[0] == 0.0f)
+    {
+        const auto step1 = drift1Step (s.clampedAmount[0], rate1);
+        const auto step2 = drift2Step (s.clampedAmount[0], rate2);
+
+        for (int i = 0; i < length; ++i)
+        {
+            driftPhase[0] = wrappedDriftPhase (driftPhase[0] + step1);
+            driftPhase[1] = wrappedDriftPhase (driftPhase[1] + step2);
+        }
+
+        s.driftSine1.fill (0.0f, length);
+        s.driftSine2.fill (0.0f, length);
+        s.drift1.fill (1.0, length);
+        s.drift2.fill (1.0, length);
+        return;
+    }
 
     for (int i = 0; i < length; ++i)
     {
         const auto amount = s.clampedAmount[i];
-        driftPhase[0] = wrappedDriftPhase (driftPhase[0] + (fixedSteps ? fixedStep1 : drift1Step (amount, rate1)));
-        driftPhase[1] = wrappedDriftPhase (driftPhase[1] + (fixedSteps ? fixedStep2 : drift2Step (amount, rate2)));
+        driftPhase[0] = wrappedDriftPhase (driftPhase[0] + drift1Step (amount, rate1));
+        driftPhase[1] = wrappedDriftPhase (driftPhase[1] + drift2Step (amount, rate2));
 
-        // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width
-        // clamp makes harmless, whatever the (finite) sines.
         float drift1Sine = 0.0f, drift2Sine = 0.0f;
         double drift1 = 1.0, drift2 = 1.0;
 
@@ -1008,9 +1021,7 @@ void SynthEngine::fillDrift (int length) noexcept
         s.drift2.values[n] = drift2;
     }
 
-    // A steady amount of 0 leaves the factors at exactly 1 and the sines out.
-    const auto still = s.clampedAmount.steady && s.clampedAmount[0] == 0.0f;
-    s.driftSine1.steady = s.driftSine2.steady = s.drift1.steady = s.drift2.steady = still;
+    s.driftSine1.steady = s.driftSine2.steady = s.drift1.steady = s.drift2.steady = false;
 }
 
 void SynthEngine::fillPulseWidths (const LfoRouting& routing, int length) noexcept

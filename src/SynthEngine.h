@@ -271,6 +271,19 @@ private:
         bool steady = false;
     };
 
+    // Shapers are large to copy: a steady shaper track holds its one shaper at the first index
+    // only, and its reads take that one.
+    struct ShaperTrack : Track<Shaper>
+    {
+        const Shaper& operator[] (int i) const noexcept { return values[steady ? 0 : (size_t) i]; }
+
+        void fill (const Shaper& shaper, int) noexcept
+        {
+            values[0] = shaper;
+            steady = true;
+        }
+    };
+
     // What the voices and the output stage read, per sample of one chunk.
     struct SharedSamples
     {
@@ -280,7 +293,7 @@ private:
 
         Track<float> lfoOutput, clampedAmount, clampedGrind, driftSine1, driftSine2, width1, width2, noiseCoefficient;
         Track<double> drift1, drift2, lfoPitch1, lfoPitch2;
-        Track<Shaper> voiceShaper, mixShaper;
+        ShaperTrack voiceShaper, mixShaper;
 
         // Every factor of the oscillators' frequencies other than the voices' own glides is steady.
         bool pitchSteady = false;
