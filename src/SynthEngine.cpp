@@ -34,7 +34,7 @@ const bool processorHasAvx2 = []
 }();
 #endif
 
-bool mayUse (SynthEngine::Vectors vectors) noexcept
+[[maybe_unused]] bool mayUse (SynthEngine::Vectors vectors) noexcept
 {
    #if BRULK_AVX2
     if (vectors == SynthEngine::Vectors::avx2 && ! processorHasAvx2)
@@ -373,7 +373,7 @@ forcedinline auto withShape (int waveform, Action&& action) noexcept
 
 forcedinline float shapeValue (int waveform, double phase, double pulseWidth) noexcept
 {
-    return withShape (waveform, [&] (auto shape) { return shapeOf<shape> (phase, pulseWidth); });
+    return withShape (waveform, [&] (auto shape) { return shapeOf<decltype (shape)::value> (phase, pulseWidth); });
 }
 
 forcedinline double nextPhase (double phase, double step) noexcept
@@ -475,7 +475,7 @@ void shapeWaves (const double* phases, const float* pulseWidths, float* waves, i
 
 void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length) noexcept
 {
-    withShape (waveform, [&] (auto shape) { shapeWaves<shape> (phases, pulseWidths, waves, length); });
+    withShape (waveform, [&] (auto shape) { shapeWaves<decltype (shape)::value> (phases, pulseWidths, waves, length); });
 }
 
 double noteFrequency (int note, int octave, int semitone) noexcept
