@@ -5,7 +5,9 @@
 #include <chrono>
 
 // The instrument's cost at 48 kHz in 512-sample blocks with notes held: nanoseconds per output
-// sample, and how many times faster than real time it renders.
+// sample, and how many times faster than real time it renders. The oscillators take the widest
+// vector path this processor offers; a few runs limit them to the narrower paths, which processors
+// without AVX2 (or without SSE2, as on ARM) take.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -23,6 +25,7 @@ void renderHeldNotes (benchmark::State& state)
 {
     const auto voices = (int) state.range (0);
     const auto patch = (Patch) state.range (1);
+    SynthEngine::limitVectors ((SynthEngine::Vectors) state.range (2));
 
     BrulkBassAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
@@ -65,9 +68,12 @@ void renderHeldNotes (benchmark::State& state)
 }
 } // namespace
 
+constexpr auto widest = (int64_t) SynthEngine::Vectors::avx2;
+
 BENCHMARK (renderHeldNotes)
-    ->ArgNames ({ "voices", "heavy" })
-    ->ArgsProduct ({ { 1, 8, 16 }, { light, heavy } })
+    ->ArgNames ({ "voices", "heavy", "vectors" })
+    ->ArgsProduct ({ { 1, 8, 16 }, { light, heavy }, { widest } })
+    ->ArgsProduct ({ { 1, 8 }, { light }, { (int64_t) SynthEngine::Vectors::none, (int64_t) SynthEngine::Vectors::sse2 } })
     ->Unit (benchmark::kMicrosecond);
 
 // The processor's parameter tree needs the framework's message manager.

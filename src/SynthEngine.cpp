@@ -2,6 +2,54 @@
 
 #include <cstring>
 
+// On x86-64 the oscillators' sines are formed two at a time with SSE2, which every such processor
+// has; where the processor also has AVX2 (asked once, at load), a voice's four phases advance side
+// by side and sines are formed four at a time, in functions that GCC and Clang compile for AVX2
+// alone. Elsewhere one at a time. Every path gives the same bits: the same operations in the same
+// order and precision, lane by lane.
+#if defined (__x86_64__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define BRULK_SSE2 1
+#else
+ #define BRULK_SSE2 0
+#endif
+
+#if BRULK_SSE2 && (defined (__GNUC__) || defined (__clang__))
+ #include <immintrin.h>
+ #define BRULK_AVX2 1
+ #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+#else
+ #define BRULK_AVX2 0
+#endif
+
+namespace
+{
+std::atomic<SynthEngine::Vectors> widestVectors { SynthEngine::Vectors::avx2 };
+
+#if BRULK_AVX2
+const bool processorHasAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
+
+[[maybe_unused]] bool mayUse (SynthEngine::Vectors vectors) noexcept
+{
+   #if BRULK_AVX2
+    if (vectors == SynthEngine::Vectors::avx2 && ! processorHasAvx2)
+        return false;
+   #endif
+
+    return widestVectors.load (std::memory_order_relaxed) >= vectors;
+}
+} // namespace
+
+void SynthEngine::limitVectors (Vectors widest) noexcept
+{
+    widestVectors.store (widest, std::memory_order_relaxed);
+}
+
 void Voice::clear() noexcept
 {
     active = false;
@@ -145,20 +193,289 @@ forcedinline float sineOfCycles (double phase) noexcept
 
     return below == (float) (y + margin) ? below : (float) std::sin (x);
 }
+
+#if BRULK_SSE2
+// Two phases at a time: the same operations as sineOfCycles, in the same order and precision, on
+// both halves of a register. Returns false, leaving the pair to sineOfCycles, when a phase lies
+// outside [0, 1) or a result is too close to a rounding boundary.
+forcedinline bool sinesOfTwoCycles (const double* phases, float* out) noexcept
+{
+    const auto phase = _mm_loadu_pd (phases);
+    const auto inRange = _mm_and_pd (_mm_cmpge_pd (phase, _mm_setzero_pd()), _mm_cmplt_pd (phase, _mm_set1_pd (1.0)));
+
+    // A phase out of range reads table entry 0; its result is not used.
+    const auto tablePhase = _mm_and_pd (phase, inRange);
+    const auto shifted = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (tablePhase, _mm_set1_pd (tableSize)), _mm_set1_pd (roundingShift)));
+    const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (shifted) & 0x1ff)];
+    const auto& angle1 = angles[(size_t) (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (shifted, shifted)) & 0x1ff)];
+    const auto highLow0 = _mm_loadu_pd (&angle0.high), highLow1 = _mm_loadu_pd (&angle1.high);
+    const auto sineCosine0 = _mm_loadu_pd (&angle0.sine), sineCosine1 = _mm_loadu_pd (&angle1.sine);
+
+    const auto x = _mm_mul_pd (_mm_set1_pd (twoPi), phase);
+    const auto d = _mm_sub_pd (_mm_sub_pd (x, _mm_unpacklo_pd (highLow0, highLow1)), _mm_unpackhi_pd (highLow0, highLow1));
+    const auto d2 = _mm_mul_pd (d, d);
+    const auto sineOfRest = _mm_add_pd (d, _mm_mul_pd (d, _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0))))));
+    const auto cosineOfRest = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-0.5), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 24.0)))));
+    const auto y = _mm_add_pd (_mm_mul_pd (_mm_unpacklo_pd (sineCosine0, sineCosine1), cosineOfRest),
+                               _mm_mul_pd (_mm_unpackhi_pd (sineCosine0, sineCosine1), sineOfRest));
+
+    const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
+    const auto margin = _mm_add_pd (_mm_mul_pd (magnitude, _mm_set1_pd (relativeMargin)), _mm_set1_pd (absoluteMargin));
+    const auto below = _mm_cvtpd_ps (_mm_sub_pd (y, margin));
+    const auto above = _mm_cvtpd_ps (_mm_add_pd (y, margin));
+
+    out[0] = _mm_cvtss_f32 (below);
+    out[1] = _mm_cvtss_f32 (_mm_shuffle_ps (below, below, 1));
+
+    return (_mm_movemask_pd (inRange) & (_mm_movemask_ps (_mm_cmpeq_ps (below, above)) & 3)) == 3;
+}
+#endif
+
+#if BRULK_AVX2
+// Two table values of lanes 0 and 2 (or 1 and 3) in one register.
+BRULK_AVX2_FUNCTION inline __m256d tableValues (const double* first, const double* third) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (first)), _mm_loadu_pd (third), 1);
+}
+
+// Four phases at a time, as sinesOfTwoCycles does two.
+BRULK_AVX2_FUNCTION inline bool sinesOfFourCycles (const double* phases, float* out) noexcept
+{
+    const auto phase = _mm256_loadu_pd (phases);
+    const auto inRange = _mm256_and_pd (_mm256_cmp_pd (phase, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                        _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_LT_OQ));
+
+    // A phase out of range reads table entry 0; its result is not used.
+    const auto tablePhase = _mm256_and_pd (phase, inRange);
+    const auto shifted = _mm256_castpd_si256 (_mm256_add_pd (_mm256_mul_pd (tablePhase, _mm256_set1_pd (tableSize)), _mm256_set1_pd (roundingShift)));
+    const auto lanes01 = _mm256_castsi256_si128 (shifted), lanes23 = _mm256_extracti128_si256 (shifted, 1);
+    const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (lanes01) & 0x1ff)];
+    const auto& angle1 = angles[(size_t) (_mm_extract_epi64 (lanes01, 1) & 0x1ff)];
+    const auto& angle2 = angles[(size_t) (_mm_cvtsi128_si64 (lanes23) & 0x1ff)];
+    const auto& angle3 = angles[(size_t) (_mm_extract_epi64 (lanes23, 1) & 0x1ff)];
+
+    // Lanes 0 and 2 in one register, 1 and 3 in another; unpacking puts them in lane order.
+    const auto highLow02 = tableValues (&angle0.high, &angle2.high), highLow13 = tableValues (&angle1.high, &angle3.high);
+    const auto sineCosine02 = tableValues (&angle0.sine, &angle2.sine), sineCosine13 = tableValues (&angle1.sine, &angle3.sine);
+
+    const auto x = _mm256_mul_pd (_mm256_set1_pd (twoPi), phase);
+    const auto d = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_unpacklo_pd (highLow02, highLow13)), _mm256_unpackhi_pd (highLow02, highLow13));
+    const auto d2 = _mm256_mul_pd (d, d);
+    const auto sineOfRest = _mm256_add_pd (d, _mm256_mul_pd (d, _mm256_mul_pd (d2, _mm256_add_pd (_mm256_set1_pd (-1.0 / 6.0), _mm256_mul_pd (d2, _mm256_set1_pd (1.0 / 120.0))))));
+    const auto cosineOfRest = _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (d2, _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (d2, _mm256_set1_pd (1.0 / 24.0)))));
+    const auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_unpacklo_pd (sineCosine02, sineCosine13), cosineOfRest),
+                                  _mm256_mul_pd (_mm256_unpackhi_pd (sineCosine02, sineCosine13), sineOfRest));
+
+    const auto magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), y);
+    const auto margin = _mm256_add_pd (_mm256_mul_pd (magnitude, _mm256_set1_pd (relativeMargin)), _mm256_set1_pd (absoluteMargin));
+    const auto below = _mm256_cvtpd_ps (_mm256_sub_pd (y, margin));
+    const auto above = _mm256_cvtpd_ps (_mm256_add_pd (y, margin));
+
+    _mm_storeu_ps (out, below);
+    return (_mm256_movemask_pd (inRange) & _mm_movemask_ps (_mm_cmpeq_ps (below, above))) == 15;
+}
+#endif
+
+// Sines `width` at a time by a kernel that reports whether it settled all of them; those it left
+// unsettled are finished one value at a time after the loop, so that the loop makes no calls and
+// keeps its constants in registers. Returns how many values were formed.
+template <int width, typename Kernel>
+forcedinline int sinesInGroups (const double* phases, float* out, int length, Kernel kernel) noexcept
+{
+    constexpr int groupsPerRound = 64;
+    std::array<int, groupsPerRound> unsettled;
+    int i = 0;
+
+    while (i + width <= length)
+    {
+        const auto groups = std::min ((length - i) / width, groupsPerRound);
+        int count = 0;
+
+        for (int group = 0; group < groups; ++group)
+        {
+            const auto first = i + width * group;
+            unsettled[(size_t) count] = first;
+            count += kernel (phases + first, out + first) ? 0 : 1;
+        }
+
+        for (int k = 0; k < count; ++k)
+            for (int j = unsettled[(size_t) k]; j < unsettled[(size_t) k] + width; ++j)
+                out[j] = sineOfCycles (phases[j]);
+
+        i += width * groups;
+    }
+
+    return i;
+}
+
+#if BRULK_AVX2
+BRULK_AVX2_FUNCTION int sinesFourAtATime (const double* phases, float* out, int length) noexcept
+{
+    return sinesInGroups<4> (phases, out, length, sinesOfFourCycles);
+}
+#endif
+
+void sinesOfCycles (const double* phases, float* out, int length) noexcept
+{
+    int i = 0;
+
+   #if BRULK_AVX2
+    if (mayUse (SynthEngine::Vectors::avx2))
+        i = sinesFourAtATime (phases, out, length);
+   #endif
+
+   #if BRULK_SSE2
+    if (mayUse (SynthEngine::Vectors::sse2))
+        i += sinesInGroups<2> (phases + i, out + i, length - i, sinesOfTwoCycles);
+   #endif
+
+    for (; i < length; ++i)
+        out[i] = sineOfCycles (phases[i]);
+}
 } // namespace exactsine
 
+// Stands for a waveform index outside the table: the oscillator runs but gives 0.
+constexpr int silentShape = -1;
+
 // Every shape is evaluated from the double-precision phase and narrowed once.
-forcedinline float shapeValue (int waveform, double phase, double pulseWidth) noexcept
+template <int Shape>
+forcedinline float shapeOf (double phase, double pulseWidth) noexcept
+{
+    if constexpr (Shape == SynthEngine::sine)
+        return exactsine::sineOfCycles (phase);
+    else if constexpr (Shape == SynthEngine::triangle)
+        return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
+    else if constexpr (Shape == SynthEngine::saw)
+        return (float) (2.0 * phase - 1.0);
+    else if constexpr (Shape == SynthEngine::square)
+        return phase < 0.5 ? 1.0f : -1.0f;
+    else if constexpr (Shape == SynthEngine::pulse)
+        return phase < pulseWidth ? 1.0f : -1.0f;
+    else
+        return 0.0f;
+}
+
+// Runs an action with the waveform as a compile-time constant, so that the action's loops are
+// written for one shape.
+template <typename Action>
+forcedinline auto withShape (int waveform, Action&& action) noexcept
 {
     switch (waveform)
     {
-        case SynthEngine::sine:     return exactsine::sineOfCycles (phase);
-        case SynthEngine::triangle: return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
-        case SynthEngine::saw:      return (float) (2.0 * phase - 1.0);
-        case SynthEngine::square:   return phase < 0.5 ? 1.0f : -1.0f;
-        case SynthEngine::pulse:    return phase < pulseWidth ? 1.0f : -1.0f;
-        default:                    return 0.0f;
+        case SynthEngine::sine:     return action (std::integral_constant<int, SynthEngine::sine>());
+        case SynthEngine::triangle: return action (std::integral_constant<int, SynthEngine::triangle>());
+        case SynthEngine::saw:      return action (std::integral_constant<int, SynthEngine::saw>());
+        case SynthEngine::square:   return action (std::integral_constant<int, SynthEngine::square>());
+        case SynthEngine::pulse:    return action (std::integral_constant<int, SynthEngine::pulse>());
+        default:                    return action (std::integral_constant<int, silentShape>());
     }
+}
+
+forcedinline float shapeValue (int waveform, double phase, double pulseWidth) noexcept
+{
+    return withShape (waveform, [&] (auto shape) { return shapeOf<decltype (shape)::value> (phase, pulseWidth); });
+}
+
+forcedinline double nextPhase (double phase, double step) noexcept
+{
+    const auto next = phase + step;
+    return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
+}
+
+using FourPhases = std::array<double, 4>;
+
+#if BRULK_AVX2
+// The four phases in one register while every new phase stays inside (0, 1), where the plain sums
+// are the phases; a sample that wraps any of them is formed one phase at a time. Returns how many
+// samples were done.
+template <bool fixedSteps>
+BRULK_AVX2_FUNCTION int runPhasesFourWide (FourPhases& phase, const FourPhases& fixedStep,
+                                           const SynthEngine::OscillatorArrays& steps,
+                                           SynthEngine::OscillatorArrays& phases, int length) noexcept
+{
+    auto phases4 = _mm256_loadu_pd (phase.data());
+    const auto fixedSteps4 = _mm256_loadu_pd (fixedStep.data());
+    const auto one = _mm256_set1_pd (1.0);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto n = (size_t) i;
+        const auto mains = _mm256_castpd256_pd128 (phases4), subs = _mm256_extractf128_pd (phases4, 1);
+        _mm_storel_pd (&phases[0][n], mains);
+        _mm_storeh_pd (&phases[1][n], mains);
+        _mm_storel_pd (&phases[2][n], subs);
+        _mm_storeh_pd (&phases[3][n], subs);
+
+        const auto steps4 = fixedSteps ? fixedSteps4 : _mm256_set_pd (steps[3][n], steps[2][n], steps[1][n], steps[0][n]);
+        const auto next = _mm256_add_pd (phases4, steps4);
+        const auto inside = _mm256_and_pd (_mm256_cmp_pd (next, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_cmp_pd (next, one, _CMP_LT_OQ));
+
+        if (_mm256_movemask_pd (inside) == 15)
+        {
+            phases4 = next;
+            continue;
+        }
+
+        _mm256_storeu_pd (phase.data(), phases4);
+
+        for (size_t k = 0; k < phase.size(); ++k)
+            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
+
+        phases4 = _mm256_loadu_pd (phase.data());
+    }
+
+    _mm256_storeu_pd (phase.data(), phases4);
+    return length;
+}
+#endif
+
+// The phase of each of a voice's four oscillators at each sample of a chunk, then advanced past
+// it: by a fixed step per oscillator, or by each sample's own step. The four run side by side.
+template <bool fixedSteps>
+void runPhases (const std::array<double*, 4>& states, const FourPhases& fixedStep,
+                const SynthEngine::OscillatorArrays& steps, SynthEngine::OscillatorArrays& phases, int length) noexcept
+{
+    FourPhases phase { *states[0], *states[1], *states[2], *states[3] };
+    int i = 0;
+
+   #if BRULK_AVX2
+    if (mayUse (SynthEngine::Vectors::avx2))
+        i = runPhasesFourWide<fixedSteps> (phase, fixedStep, steps, phases, length);
+   #endif
+
+    for (; i < length; ++i)
+    {
+        const auto n = (size_t) i;
+
+        for (size_t k = 0; k < phase.size(); ++k)
+        {
+            phases[k][n] = phase[k];
+            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
+        }
+    }
+
+    for (size_t k = 0; k < phase.size(); ++k)
+        *states[k] = phase[k];
+}
+
+// The wave values of one shape at a chunk's phases; the shape is chosen once per chunk.
+template <int Shape>
+void shapeWaves (const double* phases, const float* pulseWidths, float* waves, int length) noexcept
+{
+    if constexpr (Shape == SynthEngine::sine)
+    {
+        exactsine::sinesOfCycles (phases, waves, length);
+    }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+            waves[i] = shapeOf<Shape> (phases[i], (double) pulseWidths[i]);
+    }
+}
+
+void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length) noexcept
+{
+    withShape (waveform, [&] (auto shape) { shapeWaves<decltype (shape)::value> (phases, pulseWidths, waves, length); });
 }
 
 double noteFrequency (int note, int octave, int semitone) noexcept
@@ -181,13 +498,25 @@ float readOr (SynthEngine::RawValue value, float fallback) noexcept
 }
 } // namespace
 
-std::array<juce::SmoothedValue<float>*, 17> SynthEngine::parameterRamps() noexcept
-{
-    return { &osc1FineRatio, &osc2FineRatio, &osc1PulseWidth, &osc2PulseWidth,
-             &osc1Level, &osc2Level, &sub1Level, &sub2Level, &masterLevel,
-             &noiseLevel, &noiseTone, &filterCutoff, &filterResonance,
-             &filterDrive, &filterKeyTrack, &brulkAmount, &subGrind };
-}
+const std::array<SynthEngine::RampTrack, 17> SynthEngine::rampTracks { {
+    { &SynthEngine::osc1FineRatio,   &SharedSamples::fine1 },
+    { &SynthEngine::osc2FineRatio,   &SharedSamples::fine2 },
+    { &SynthEngine::osc1PulseWidth,  &SharedSamples::pulseWidth1 },
+    { &SynthEngine::osc2PulseWidth,  &SharedSamples::pulseWidth2 },
+    { &SynthEngine::osc1Level,       &SharedSamples::osc1Level },
+    { &SynthEngine::osc2Level,       &SharedSamples::osc2Level },
+    { &SynthEngine::sub1Level,       &SharedSamples::sub1Level },
+    { &SynthEngine::sub2Level,       &SharedSamples::sub2Level },
+    { &SynthEngine::masterLevel,     &SharedSamples::master },
+    { &SynthEngine::noiseLevel,      &SharedSamples::noiseLevel },
+    { &SynthEngine::noiseTone,       &SharedSamples::noiseTone },
+    { &SynthEngine::filterCutoff,    &SharedSamples::cutoff },
+    { &SynthEngine::filterResonance, &SharedSamples::resonance },
+    { &SynthEngine::filterDrive,     &SharedSamples::drive },
+    { &SynthEngine::filterKeyTrack,  &SharedSamples::keyTrack },
+    { &SynthEngine::brulkAmount,     &SharedSamples::amount },
+    { &SynthEngine::subGrind,        &SharedSamples::grind },
+} };
 
 void SynthEngine::prepare (double newSampleRate)
 {
@@ -201,8 +530,8 @@ void SynthEngine::prepare (double newSampleRate)
         voice.osc2Frequency.reset (glideSteps);
     }
 
-    for (auto* ramp : parameterRamps())
-        ramp->reset (sampleRate, parameterRampSeconds);
+    for (const auto& rampTrack : rampTracks)
+        (this->*rampTrack.ramp).reset (sampleRate, parameterRampSeconds);
 
     filter.prepare ({ sampleRate, 1, 1 });
     filter.setMode (juce::dsp::LadderFilterMode::LPF24);
@@ -220,9 +549,6 @@ void SynthEngine::forgetCachedSettings() noexcept
         *cache = {};
 
     lfoStep = {};
-
-    for (auto& steps : phaseSteps)
-        steps = {};
 }
 
 void SynthEngine::reset() noexcept
@@ -467,23 +793,25 @@ SynthEngine::LfoRouting SynthEngine::lfoRouting() const noexcept
     return routing;
 }
 
-float SynthEngine::advanceLfo (const LfoRouting& routing) noexcept
+// With nothing routed the output is not read; at amount 0 any finite shape value gives a zero whose
+// sign no destination can tell.
+bool SynthEngine::lfoHeard (const LfoRouting& routing) const noexcept
 {
-    lfoPhase += lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
-
-    if (lfoPhase >= 1.0)
-        lfoPhase -= 1.0;
-
-    // With nothing routed the output is not read; at amount 0 any finite shape value gives a zero
-    // whose sign no destination can tell.
-    if (! routing.any || (lfoAmount == 0.0f && std::isfinite (lfoPhase)))
-        return 0.0f;
-
-    const auto shape = lfoWaveform >= triangle && lfoWaveform <= square ? lfoWaveform : sine;
-    return shapeValue (shape, lfoPhase, 0.5) * lfoAmount;
+    return routing.any && ! (lfoAmount == 0.0f && std::isfinite (lfoPhase));
 }
 
-float SynthEngine::nextNoise (float tone) noexcept
+// The tone filter's coefficient is only computed again when the tone moves.
+float SynthEngine::noiseCoefficientFor (float tone) noexcept
+{
+    return noiseCoefficient (tone, [this] (float t)
+    {
+        const auto exponent = t >= 0.0f ? std::min (t, 1.0f) : 0.0f;
+        const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) sampleRate);
+        return clampUnit (1.0f - pole);
+    });
+}
+
+float SynthEngine::nextNoise (float coefficient) noexcept
 {
     auto x = noiseState;
     x ^= x << 13;
@@ -492,150 +820,11 @@ float SynthEngine::nextNoise (float tone) noexcept
     noiseState = x;
 
     const auto white = 2.0f * ((float) x * whiteNoiseScale) - 1.0f;
-    const auto coefficient = noiseCoefficient (tone, [this] (float t)
-    {
-        const auto exponent = t >= 0.0f ? std::min (t, 1.0f) : 0.0f;
-        const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) sampleRate);
-        return clampUnit (1.0f - pole);
-    });
-
     noiseFiltered = noiseFiltered + coefficient * (white - noiseFiltered);
     return noiseFiltered;
 }
 
-float SynthEngine::filterSample (float mix, float lfoOutput, const LfoRouting& routing, const RampValues& ramps) noexcept
-{
-    // The power of two is only taken again when its exponent moves.
-    const auto octaves = cutoffOctaves (lastNote, ramps.keyTrack, 2.0f * lfoOutput * routing.cutoff);
-    const auto cutoff = limitCutoff (ramps.cutoff * cutoffFactor (octaves, powerOfTwo));
-    const auto drive = filterDriveFor (ramps.drive, ramps.amount);
-
-    setFilter (cutoff, clampUnit (ramps.resonance), drive);
-
-    return filter.processOneSample (mix) * driveCompensation (drive, [] (float d) { return std::sqrt (d); });
-}
-
-// The filter's setters cost exponentials and powers; giving a setting it already has changes
-// nothing, so only settings that moved are passed on.
-void SynthEngine::setFilter (float cutoff, float resonance, float drive) noexcept
-{
-    filterCutoffSet (cutoff, [this] (float c) { filter.setCutoffFrequencyHz (c); return c; });
-    filterResonanceSet (resonance, [this] (float r) { filter.setResonance (r); return r; });
-    filterDriveSet (drive, [this] (float d) { filter.setDrive (d); return d; });
-}
-
-// A phase step is only divided out again when the frequency moves.
-double SynthEngine::advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept
-{
-    const auto next = phase + step (frequency, [this] (double f) { return f / sampleRate; });
-    return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
-}
-
-float SynthEngine::renderVoice (Voice& voice, PhaseSteps& steps, const SampleContext& c, bool& sounding) noexcept
-{
-    const auto level = voice.envelope.getNextSample();
-    sounding = voice.envelope.isActive();
-
-    if (! sounding)
-        voice.active = voice.released = false;
-
-    const auto base1 = voice.osc1Frequency.getNextValue() * (double) c.fine1;
-    const auto base2 = voice.osc2Frequency.getNextValue() * (double) c.fine2;
-    const auto frequency1 = c.drift1 * (c.lfoPitch1 * base1);
-    const auto frequency2 = c.drift2 * (c.lfoPitch2 * base2);
-    const auto subFrequency1 = 0.5 * (subLock ? base1 : c.lfoPitch1 * base1);
-    const auto subFrequency2 = 0.5 * (subLock ? base2 : c.lfoPitch2 * base2);
-
-    const auto osc1 = shapeValue (osc1Waveform, voice.osc1Phase, (double) c.pulseWidth1);
-    const auto osc2 = shapeValue (osc2Waveform, voice.osc2Phase, (double) c.pulseWidth2);
-    const auto sub1 = shapeValue (sub1Waveform, voice.sub1Phase, 0.5);
-    const auto sub2 = shapeValue (sub2Waveform, voice.sub2Phase, 0.5);
-
-    auto oscMix = osc1 * c.osc1Level + osc2 * c.osc2Level;
-    auto subMix = sub1 * c.sub1Level + sub2 * c.sub2Level;
-
-    subMix = subGrindShape (subMix, c.grind);
-    oscMix = c.shaper (oscMix);
-
-    voice.osc1Phase = advancePhase (voice.osc1Phase, steps[0], frequency1);
-    voice.osc2Phase = advancePhase (voice.osc2Phase, steps[1], frequency2);
-    voice.sub1Phase = advancePhase (voice.sub1Phase, steps[2], subFrequency1);
-    voice.sub2Phase = advancePhase (voice.sub2Phase, steps[3], subFrequency2);
-
-    return level * (subMix + oscMix);
-}
-
-SynthEngine::RampValues SynthEngine::nextRampValues() noexcept
-{
-    return { osc1FineRatio.getNextValue(), osc2FineRatio.getNextValue(), osc1PulseWidth.getNextValue(),
-             osc2PulseWidth.getNextValue(), brulkAmount.getNextValue(), subGrind.getNextValue(),
-             osc1Level.getNextValue(), osc2Level.getNextValue(), sub1Level.getNextValue(), sub2Level.getNextValue(),
-             masterLevel.getNextValue(), noiseLevel.getNextValue(), noiseTone.getNextValue(),
-             filterCutoff.getNextValue(), filterKeyTrack.getNextValue(), filterResonance.getNextValue(),
-             filterDrive.getNextValue() };
-}
-
-float SynthEngine::renderSample (int polyphony, const LfoRouting& routing, const RampValues& ramps) noexcept
-{
-    const auto lfoOutput = advanceLfo (routing);
-    const auto amount = clampUnit (ramps.amount);
-    const auto grind = clampUnit (ramps.grind);
-
-    const auto rate = (float) sampleRate;
-    driftPhase[0] += drift1Step (amount, [rate] (float v) { return (0.19f + 0.11f * v) / rate; });
-    driftPhase[0] -= std::floor (driftPhase[0]);
-    driftPhase[1] += drift2Step (amount, [rate] (float v) { return (0.13f + 0.07f * v) / rate; });
-    driftPhase[1] -= std::floor (driftPhase[1]);
-
-    // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width
-    // clamp makes harmless, whatever the (finite) sines.
-    float drift1Sine = 0.0f, drift2Sine = 0.0f;
-    double drift1 = 1.0, drift2 = 1.0;
-
-    if (amount != 0.0f)
-    {
-        drift1Sine = std::sin (twoPiFloat * driftPhase[0]);
-        drift2Sine = std::sin (twoPiFloat * driftPhase[1]);
-        drift1 = std::pow (2.0, (double) (amount * (amount * drift1Sine) * 0.006f));
-        drift2 = std::pow (2.0, (double) (amount * (amount * drift2Sine) * 0.0075f));
-    }
-
-    const auto width1 = juce::jlimit (minimumPulseWidth, maximumPulseWidth,
-                                      ramps.pulseWidth1 + 0.45f * lfoOutput * routing.pulseWidth1 + 0.035f * amount * drift2Sine);
-    const auto width2 = juce::jlimit (minimumPulseWidth, maximumPulseWidth,
-                                      ramps.pulseWidth2 + 0.45f * lfoOutput * routing.pulseWidth2 - 0.035f * amount * drift1Sine);
-
-    const auto lfoPitch = [lfoOutput] (int count)
-    {
-        return count > 0 ? std::pow (2.0, 2.0 * (double) (lfoOutput * (float) count)) : 1.0;
-    };
-
-    const auto mixAmount = clampUnit (0.55f * amount);
-    const SampleContext context { drift1, drift2, lfoPitch (routing.pitch1), lfoPitch (routing.pitch2),
-                                  ramps.fine1, ramps.fine2, width1, width2, ramps.osc1Level, ramps.osc2Level,
-                                  ramps.sub1Level, ramps.sub2Level, grind, Shaper (amount, shaperOffsetTanh (voiceShaperTanh, amount)) };
-    const Shaper mixShaper (mixAmount, shaperOffsetTanh (mixShaperTanh, mixAmount));
-
-    float sum = 0.0f;
-
-    for (int i = 0; i < polyphony; ++i)
-    {
-        auto& voice = voices[(size_t) i];
-
-        if (! voice.active)
-            continue;
-
-        bool sounding = false;
-        const auto contribution = renderVoice (voice, phaseSteps[(size_t) i], context, sounding);
-
-        if (sounding)
-            sum = sum + contribution;
-    }
-
-    const auto mix = mixShaper (sum + nextNoise (ramps.noiseTone) * ramps.noiseLevel);
-    return ramps.master * filterSample (mix, lfoOutput, routing, ramps) * outputHeadroom;
-}
-
+//==============================================================================
 void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     if (numSamples < 1)
@@ -652,9 +841,385 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
 
     const auto routing = lfoRouting();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples; done += chunkLength)
     {
-        const auto out = renderSample (polyphony, routing, nextRampValues());
+        const auto at = [done] (float* channel) { return channel != nullptr ? channel + done : nullptr; };
+        renderChunk (polyphony, routing, at (first), at (second), std::min (chunkLength, numSamples - done));
+    }
+}
+
+void SynthEngine::renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept
+{
+    fillSharedSamples (routing, length);
+    std::fill_n (voiceSum.begin(), length, 0.0f);
+
+    for (int i = 0; i < polyphony; ++i)
+        if (voices[(size_t) i].active)
+            renderVoice (voices[(size_t) i], length);
+
+    renderOutput (routing, first, second, length);
+}
+
+//==============================================================================
+namespace
+{
+// Fills a track with each sample's value, or only once when it is known to be steady.
+template <typename Output, typename ValueAt>
+void fillFrom (Output& output, bool steady, int length, ValueAt&& valueAt) noexcept
+{
+    if (steady)
+    {
+        output.fill (valueAt (0), length);
+        return;
+    }
+
+    for (int i = 0; i < length; ++i)
+        output.values[(size_t) i] = valueAt (i);
+
+    output.steady = false;
+}
+
+// Fills a track with a function of another track's values.
+template <typename Output, typename Input, typename Compute>
+void derive (Output& output, const Input& input, int length, Compute&& compute) noexcept
+{
+    fillFrom (output, input.steady, length, [&] (int i) { return compute (input[i]); });
+}
+
+// A drift phase wrapped into [0, 1) as x - floor (x); inside that range already, x itself.
+float wrappedDriftPhase (float x) noexcept
+{
+    return x > 0.0f && x < 1.0f ? x : x - std::floor (x);
+}
+} // namespace
+
+void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noexcept
+{
+    for (const auto& rampTrack : rampTracks)
+    {
+        auto& ramp = this->*rampTrack.ramp;
+        auto& track = shared.*rampTrack.track;
+
+        if (ramp.isSmoothing())
+        {
+            for (int i = 0; i < length; ++i)
+                track.values[(size_t) i] = ramp.getNextValue();
+
+            track.steady = false;
+        }
+        else
+        {
+            track.fill (ramp.getTargetValue(), length);
+        }
+    }
+
+    fillLfo (routing, length);
+    fillCharacter (length);
+    derive (shared.noiseCoefficient, shared.noiseTone, length, [this] (float tone) { return noiseCoefficientFor (tone); });
+    fillDrift (length);
+    fillPulseWidths (routing, length);
+    fillLfoPitch (shared.lfoPitch1, routing.pitch1, length);
+    fillLfoPitch (shared.lfoPitch2, routing.pitch2, length);
+
+    auto& s = shared;
+    s.pitchSteady = s.fine1.steady && s.fine2.steady && s.drift1.steady && s.drift2.steady
+                    && s.lfoPitch1.steady && s.lfoPitch2.steady;
+}
+
+void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
+{
+    const auto step = lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
+    auto& output = shared.lfoOutput;
+    output.steady = true;
+
+    for (int i = 0; i < length; ++i)
+    {
+        lfoPhase += step;
+
+        if (lfoPhase >= 1.0)
+            lfoPhase -= 1.0;
+
+        auto value = 0.0f;
+
+        if (lfoHeard (routing))
+        {
+            const auto shape = lfoWaveform >= triangle && lfoWaveform <= square ? lfoWaveform : sine;
+            value = shapeValue (shape, lfoPhase, 0.5) * lfoAmount;
+            output.steady = false;
+        }
+
+        output.values[(size_t) i] = value;
+    }
+}
+
+void SynthEngine::fillCharacter (int length) noexcept
+{
+    auto& s = shared;
+    derive (s.clampedAmount, s.amount, length, clampUnit);
+    derive (s.clampedGrind, s.grind, length, clampUnit);
+
+    derive (s.voiceShaper, s.clampedAmount, length, [this] (float amount)
+    {
+        return Shaper (amount, shaperOffsetTanh (voiceShaperTanh, amount));
+    });
+
+    derive (s.mixShaper, s.clampedAmount, length, [this] (float amount)
+    {
+        const auto mixAmount = clampUnit (0.55f * amount);
+        return Shaper (mixAmount, shaperOffsetTanh (mixShaperTanh, mixAmount));
+    });
+}
+
+void SynthEngine::fillDrift (int length) noexcept
+{
+    auto& s = shared;
+    const auto rate = (float) sampleRate;
+    const auto rate1 = [rate] (float v) { return (0.19f + 0.11f * v) / rate; };
+    const auto rate2 = [rate] (float v) { return (0.13f + 0.07f * v) / rate; };
+
+    // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width clamp
+    // makes harmless, whatever the (finite) sines: while it holds there, only the phases move.
+    if (s.clampedAmount.steady && s.clampedAmount[0] == 0.0f)
+    {
+        const auto step1 = drift1Step (s.clampedAmount[0], rate1);
+        const auto step2 = drift2Step (s.clampedAmount[0], rate2);
+
+        for (int i = 0; i < length; ++i)
+        {
+            driftPhase[0] = wrappedDriftPhase (driftPhase[0] + step1);
+            driftPhase[1] = wrappedDriftPhase (driftPhase[1] + step2);
+        }
+
+        s.driftSine1.fill (0.0f, length);
+        s.driftSine2.fill (0.0f, length);
+        s.drift1.fill (1.0, length);
+        s.drift2.fill (1.0, length);
+        return;
+    }
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto amount = s.clampedAmount[i];
+        driftPhase[0] = wrappedDriftPhase (driftPhase[0] + drift1Step (amount, rate1));
+        driftPhase[1] = wrappedDriftPhase (driftPhase[1] + drift2Step (amount, rate2));
+
+        float drift1Sine = 0.0f, drift2Sine = 0.0f;
+        double drift1 = 1.0, drift2 = 1.0;
+
+        if (amount != 0.0f)
+        {
+            drift1Sine = std::sin (twoPiFloat * driftPhase[0]);
+            drift2Sine = std::sin (twoPiFloat * driftPhase[1]);
+            drift1 = std::pow (2.0, (double) (amount * (amount * drift1Sine) * 0.006f));
+            drift2 = std::pow (2.0, (double) (amount * (amount * drift2Sine) * 0.0075f));
+        }
+
+        const auto n = (size_t) i;
+        s.driftSine1.values[n] = drift1Sine;
+        s.driftSine2.values[n] = drift2Sine;
+        s.drift1.values[n] = drift1;
+        s.drift2.values[n] = drift2;
+    }
+
+    s.driftSine1.steady = s.driftSine2.steady = s.drift1.steady = s.drift2.steady = false;
+}
+
+void SynthEngine::fillPulseWidths (const LfoRouting& routing, int length) noexcept
+{
+    auto& s = shared;
+    const auto width = [] (float x) { return juce::jlimit (minimumPulseWidth, maximumPulseWidth, x); };
+    const auto modulationSteady = s.lfoOutput.steady && s.clampedAmount.steady && s.driftSine1.steady && s.driftSine2.steady;
+
+    fillFrom (s.width1, modulationSteady && s.pulseWidth1.steady, length, [&] (int i)
+    {
+        return width (s.pulseWidth1[i] + 0.45f * s.lfoOutput[i] * routing.pulseWidth1 + 0.035f * s.clampedAmount[i] * s.driftSine2[i]);
+    });
+
+    fillFrom (s.width2, modulationSteady && s.pulseWidth2.steady, length, [&] (int i)
+    {
+        return width (s.pulseWidth2[i] + 0.45f * s.lfoOutput[i] * routing.pulseWidth2 - 0.035f * s.clampedAmount[i] * s.driftSine1[i]);
+    });
+}
+
+void SynthEngine::fillLfoPitch (Track<double>& pitch, int count, int length) noexcept
+{
+    if (count == 0)
+    {
+        pitch.fill (1.0, length);
+        return;
+    }
+
+    derive (pitch, shared.lfoOutput, length, [count] (float lfoOutput)
+    {
+        return std::pow (2.0, 2.0 * (double) (lfoOutput * (float) count));
+    });
+}
+
+//==============================================================================
+namespace
+{
+// The envelope's level at each sample, up to and including the one at which it falls idle;
+// returns how many samples that is.
+int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
+{
+    // Run on a copy, so that the stores of the levels cannot be taken to touch the envelope's
+    // state and that state stays in registers.
+    auto running = envelope;
+    int i = 0;
+
+    while (i < length)
+    {
+        levels[i++] = running.getNextSample();
+
+        if (! running.isActive())
+            break;
+    }
+
+    envelope = running;
+    return i;
+}
+
+// Sub-oscillators have no pulse width of their own.
+const std::array<float, SynthEngine::chunkLength> halfWidths = []
+{
+    std::array<float, SynthEngine::chunkLength> widths {};
+    widths.fill (0.5f);
+    return widths;
+}();
+} // namespace
+
+// A voice whose envelope falls idle is freed: its work for that sample still runs (glides step,
+// phases advance) but it adds nothing from that sample on.
+void SynthEngine::renderVoice (Voice& voice, int length) noexcept
+{
+    auto& work = voiceSamples;
+    const auto worked = envelopeLevels (voice.envelope, work.levels.data(), length);
+    const auto freed = ! voice.envelope.isActive();
+    const auto heard = freed ? worked - 1 : worked;
+
+    const std::array<double*, 4> phases { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
+
+    // With both glides at rest and every other pitch factor steady, each oscillator advances by
+    // one fixed step through the chunk.
+    if (shared.pitchSteady && ! voice.osc1Frequency.isSmoothing() && ! voice.osc2Frequency.isSmoothing())
+    {
+        const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
+                                                        voice.osc2Frequency.getTargetValue(), 0);
+        std::array<double, 4> steps {};
+
+        for (size_t k = 0; k < steps.size(); ++k)
+            steps[k] = frequencies[k] / sampleRate;
+
+        runPhases<true> (phases, steps, work.steps, work.phases, worked);
+    }
+    else
+    {
+        fillVoiceSteps (voice, worked);
+        runPhases<false> (phases, {}, work.steps, work.phases, worked);
+    }
+
+    const std::array<int, 4> waveforms { osc1Waveform, osc2Waveform, sub1Waveform, sub2Waveform };
+    const std::array<const float*, 4> pulseWidths { shared.width1.values.data(), shared.width2.values.data(),
+                                                    halfWidths.data(), halfWidths.data() };
+
+    for (size_t k = 0; k < waveforms.size(); ++k)
+        waveValues (waveforms[k], work.phases[k].data(), pulseWidths[k], work.waves[k].data(), worked);
+
+    const auto grinds = ! (shared.clampedGrind.steady && ! (shared.clampedGrind[0] > 0.0001f));
+    const auto shapes = ! (shared.voiceShaper.steady && ! shared.voiceShaper[0].active);
+
+    if (grinds)
+        shapes ? addVoice<true, true> (heard) : addVoice<true, false> (heard);
+    else
+        shapes ? addVoice<false, true> (heard) : addVoice<false, false> (heard);
+
+    if (freed)
+        voice.active = voice.released = false;
+}
+
+// Adds the voice's contribution at each sample it is heard. The sub grind and the shaper are
+// left out of the loop where they stay identities through the chunk.
+template <bool grinds, bool shapes>
+void SynthEngine::addVoice (int heard) noexcept
+{
+    const auto& s = shared;
+    const auto& work = voiceSamples;
+    const auto& waves = work.waves;
+
+    for (int i = 0; i < heard; ++i)
+    {
+        const auto n = (size_t) i;
+        auto oscMix = waves[0][n] * s.osc1Level[i] + waves[1][n] * s.osc2Level[i];
+        auto subMix = waves[2][n] * s.sub1Level[i] + waves[3][n] * s.sub2Level[i];
+
+        if constexpr (grinds)
+            subMix = subGrindShape (subMix, s.clampedGrind[i]);
+
+        if constexpr (shapes)
+            oscMix = s.voiceShaper[i] (oscMix);
+
+        voiceSum[n] = voiceSum[n] + work.levels[n] * (subMix + oscMix);
+    }
+}
+
+// Each sample's phase steps while the pitch moves; each glide steps once per sample the voice
+// works through.
+void SynthEngine::fillVoiceSteps (Voice& voice, int length) noexcept
+{
+    auto& steps = voiceSamples.steps;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto glide1 = voice.osc1Frequency.getNextValue();
+        const auto glide2 = voice.osc2Frequency.getNextValue();
+        const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
+
+        for (size_t k = 0; k < steps.size(); ++k)
+            steps[k][(size_t) i] = frequencies[k];
+    }
+
+    const auto rate = sampleRate;
+
+    for (auto& oscillator : steps)
+        for (int i = 0; i < length; ++i)
+            oscillator[(size_t) i] = oscillator[(size_t) i] / rate;
+}
+
+// Main oscillators 1 and 2, then sub-oscillators 1 and 2. Drift never reaches the subs; the LFO
+// does unless they are locked.
+std::array<double, 4> SynthEngine::oscillatorFrequencies (double glide1, double glide2, int i) const noexcept
+{
+    const auto& s = shared;
+    const auto base1 = glide1 * (double) s.fine1[i];
+    const auto base2 = glide2 * (double) s.fine2[i];
+
+    return { s.drift1[i] * (s.lfoPitch1[i] * base1),
+             s.drift2[i] * (s.lfoPitch2[i] * base2),
+             0.5 * (subLock ? base1 : s.lfoPitch1[i] * base1),
+             0.5 * (subLock ? base2 : s.lfoPitch2[i] * base2) };
+}
+
+//==============================================================================
+void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept
+{
+    const auto& s = shared;
+
+    // Steady inputs give the filter the same settings at every sample: they are set once.
+    const auto filterSteady = s.cutoff.steady && s.keyTrack.steady && s.lfoOutput.steady
+                              && s.resonance.steady && s.drive.steady && s.amount.steady;
+
+    auto compensation = filterSteady ? applyFilterSettings (filterSettingsAt (routing, 0)) : 0.0f;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto n = (size_t) i;
+        const auto mix = s.mixShaper[i] (voiceSum[n] + nextNoise (s.noiseCoefficient[i]) * s.noiseLevel[i]);
+
+        if (! filterSteady)
+            compensation = applyFilterSettings (filterSettingsAt (routing, i));
+
+        const auto filtered = filter.processOneSample (mix) * compensation;
+        const auto out = s.master[i] * filtered * outputHeadroom;
 
         if (first != nullptr)
             first[i] = out;
@@ -662,4 +1227,25 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
         if (second != nullptr)
             second[i] = out;
     }
+}
+
+SynthEngine::FilterSettings SynthEngine::filterSettingsAt (const LfoRouting& routing, int i) noexcept
+{
+    const auto& s = shared;
+
+    // The power of two is only taken again when its exponent moves.
+    const auto octaves = cutoffOctaves (lastNote, s.keyTrack[i], 2.0f * s.lfoOutput[i] * routing.cutoff);
+    return { limitCutoff (s.cutoff[i] * cutoffFactor (octaves, powerOfTwo)),
+             clampUnit (s.resonance[i]),
+             filterDriveFor (s.drive[i], s.amount[i]) };
+}
+
+// The filter's setters cost exponentials and powers; giving a setting it already has changes
+// nothing, so only settings that moved are passed on. Returns the drive's level compensation.
+float SynthEngine::applyFilterSettings (const FilterSettings& settings) noexcept
+{
+    filterCutoffSet (settings.cutoff, [this] (float c) { filter.setCutoffFrequencyHz (c); return c; });
+    filterResonanceSet (settings.resonance, [this] (float r) { filter.setResonance (r); return r; });
+    filterDriveSet (settings.drive, [this] (float d) { filter.setDrive (d); return d; });
+    return driveCompensation (settings.drive, [] (float d) { return std::sqrt (d); });
 }

@@ -184,6 +184,12 @@ struct SynthEngine
     bool monoMode() const noexcept;
     bool legatoOn() const noexcept;
 
+    // The oscillators take the widest of these vector paths that the processor offers, up to a
+    // limit (normally none) that lets tests and measurements reach the narrower ones. Every path
+    // gives the same samples.
+    enum class Vectors { none, sse2, avx2 };
+    static void limitVectors (Vectors widest) noexcept;
+
     // The value of a waveform at a phase in cycles; pulseWidth only matters to the pulse.
     static float waveValue (int waveform, double phase, double pulseWidth) noexcept;
 
@@ -220,6 +226,15 @@ struct SynthEngine
             || difference <= std::numeric_limits<Value>::epsilon() * std::max (std::abs (a), std::abs (b));
     }
 
+    // A stretch is rendered in chunks of at most this many samples: first the values that every
+    // voice and the output stage read, then each voice through the whole chunk, then the output
+    // stage sample by sample. Each voice's contributions are added in voice order per sample, as
+    // they would be one sample at a time, so the sums keep their bits.
+    static constexpr int chunkLength = 128;
+
+    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), one value per sample of a chunk.
+    using OscillatorArrays = std::array<std::array<double, chunkLength>, 4>;
+
 private:
     struct LfoRouting
     {
@@ -231,21 +246,79 @@ private:
     // The shaper of the character stage for one amount, its coefficients formed once per sample.
     struct Shaper
     {
+        Shaper() = default;
         explicit Shaper (float amount, float offsetTanh) noexcept;
         float operator() (float x) const noexcept;
 
-        bool active;
-        float dry, wet, gain, offset, offsetTanh;
+        bool active = false;
+        float dry = 1.0f, wet = 0.0f, gain = 1.0f, offset = 0.0f, offsetTanh = 0.0f;
     };
 
-    // What every voice reads in one sample.
-    struct SampleContext
+    // One value per sample of a chunk. A steady track holds one value throughout, so work that
+    // depends only on it can be done once per chunk; its values are filled in all the same.
+    template <typename Value>
+    struct Track
     {
-        double drift1, drift2, lfoPitch1, lfoPitch2;
-        float fine1, fine2, pulseWidth1, pulseWidth2;
-        float osc1Level, osc2Level, sub1Level, sub2Level;
-        float grind;
-        Shaper shaper;
+        Value operator[] (int i) const noexcept { return values[(size_t) i]; }
+
+        void fill (Value value, int length) noexcept
+        {
+            std::fill_n (values.begin(), length, value);
+            steady = true;
+        }
+
+        std::array<Value, chunkLength> values {};
+        bool steady = false;
+    };
+
+    // Shapers are large to copy: a steady shaper track holds its one shaper at the first index
+    // only, and its reads take that one.
+    struct ShaperTrack : Track<Shaper>
+    {
+        const Shaper& operator[] (int i) const noexcept { return values[steady ? 0 : (size_t) i]; }
+
+        void fill (const Shaper& shaper, int) noexcept
+        {
+            values[0] = shaper;
+            steady = true;
+        }
+    };
+
+    // What the voices and the output stage read, per sample of one chunk.
+    struct SharedSamples
+    {
+        // The seventeen ramps' values.
+        Track<float> fine1, fine2, pulseWidth1, pulseWidth2, osc1Level, osc2Level, sub1Level, sub2Level,
+                     master, noiseLevel, noiseTone, cutoff, resonance, drive, keyTrack, amount, grind;
+
+        Track<float> lfoOutput, clampedAmount, clampedGrind, driftSine1, driftSine2, width1, width2, noiseCoefficient;
+        Track<double> drift1, drift2, lfoPitch1, lfoPitch2;
+        ShaperTrack voiceShaper, mixShaper;
+
+        // Every factor of the oscillators' frequencies other than the voices' own glides is steady.
+        bool pitchSteady = false;
+    };
+
+    // One voice's own values through a chunk: envelope levels, and per oscillator (main 1 and 2,
+    // sub 1 and 2) its phase steps while they move, its phases and its wave values.
+    struct VoiceSamples
+    {
+        std::array<float, chunkLength> levels {};
+        OscillatorArrays steps {}, phases {};
+        std::array<std::array<float, chunkLength>, 4> waves {};
+    };
+
+    // Which value each of the seventeen ramps gives to which track.
+    struct RampTrack
+    {
+        juce::SmoothedValue<float> SynthEngine::*ramp;
+        Track<float> SharedSamples::*track;
+    };
+    static const std::array<RampTrack, 17> rampTracks;
+
+    struct FilterSettings
+    {
+        float cutoff, resonance, drive;
     };
 
     // A value computed from one input, kept while the input keeps the same bits. Skipping the
@@ -278,29 +351,26 @@ private:
 
     using CachedValue = Cached<float, float>;
 
-    // Per voice, the phase step of each of its four oscillators.
-    using PhaseSteps = std::array<Cached<double, double>, 4>;
-
-    std::array<juce::SmoothedValue<float>*, 17> parameterRamps() noexcept;
-
-    // One value of each of the seventeen ramps, as taken for one output sample.
-    struct RampValues
-    {
-        float fine1, fine2, pulseWidth1, pulseWidth2, amount, grind;
-        float osc1Level, osc2Level, sub1Level, sub2Level, master, noiseLevel, noiseTone;
-        float cutoff, keyTrack, resonance, drive;
-    };
-
-    RampValues nextRampValues() noexcept;
-    float renderSample (int polyphony, const LfoRouting& routing, const RampValues& ramps) noexcept;
-    float renderVoice (Voice& voice, PhaseSteps& steps, const SampleContext& context, bool& sounding) noexcept;
-    float advanceLfo (const LfoRouting& routing) noexcept;
-    float nextNoise (float tone) noexcept;
-    float filterSample (float mix, float lfoOutput, const LfoRouting& routing, const RampValues& ramps) noexcept;
+    void renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept;
+    void fillSharedSamples (const LfoRouting& routing, int length) noexcept;
+    void fillLfo (const LfoRouting& routing, int length) noexcept;
+    void fillCharacter (int length) noexcept;
+    void fillDrift (int length) noexcept;
+    void fillPulseWidths (const LfoRouting& routing, int length) noexcept;
+    void fillLfoPitch (Track<double>& pitch, int count, int length) noexcept;
+    void renderVoice (Voice& voice, int length) noexcept;
+    template <bool grinds, bool shapes>
+    void addVoice (int heard) noexcept;
+    void fillVoiceSteps (Voice& voice, int length) noexcept;
+    std::array<double, 4> oscillatorFrequencies (double glide1, double glide2, int i) const noexcept;
+    void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
+    FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
+    float applyFilterSettings (const FilterSettings& settings) noexcept;
+    bool lfoHeard (const LfoRouting& routing) const noexcept;
+    float noiseCoefficientFor (float tone) noexcept;
+    float nextNoise (float coefficient) noexcept;
     LfoRouting lfoRouting() const noexcept;
     float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
-    double advancePhase (double phase, Cached<double, double>& step, double frequency) const noexcept;
-    void setFilter (float cutoff, float resonance, float drive) noexcept;
 
     void startPolyNote (int note, int voiceLimit) noexcept;
     void startMonoNote (int note) noexcept;
@@ -315,5 +385,8 @@ private:
     CachedValue filterCutoffSet, filterResonanceSet, filterDriveSet;
     Cached<float, double> lfoStep;
     CachedValue drift1Step, drift2Step;
-    std::array<PhaseSteps, maxVoices> phaseSteps;
+
+    SharedSamples shared;
+    VoiceSamples voiceSamples;
+    std::array<float, chunkLength> voiceSum {};
 };

@@ -146,6 +146,65 @@ void characterAndNoise (PlayedSynth& s, std::vector<float>& out)
     append (out, s.play (4000, { E::off (33, 0), E::off (45, 0), E::off (57, 0) }));
 }
 
+// Long blocks with events at odd positions: notes that end mid-block (short releases, a release of
+// 0, steals), glides under way across many samples, and every shape on the sub-oscillators.
+void longBlocksAndFreedVoices (PlayedSynth& s, std::vector<float>& out)
+{
+    s.set ("amp_attack", 0.002f);
+    s.set ("amp_decay", 0.01f);
+    s.set ("amp_sustain", 0.6f);
+    s.set ("amp_release", 0.003f);
+    s.set ("glide_time", 0.03f);
+    s.set ("legato", 1);
+    s.set ("voice_count", 3);
+    append (out, s.block (1500, { E::on (40, 0), E::on (47, 77), E::off (40, 200), E::on (52, 333), E::on (55, 334),
+                                  E::off (47, 700), E::on (59, 701), E::off (52, 1021), E::off (55, 1022) }));
+
+    for (int shape = 0; shape < 4; ++shape)
+    {
+        s.set ("sub1_waveform", (float) shape);
+        s.set ("sub2_waveform", (float) (3 - shape));
+        s.set ("osc2_waveform", (float) shape);
+        s.set ("amp_release", shape % 2 == 0 ? 0.0f : 0.004f);
+        append (out, s.block (2000 + 37 * shape, { E::on (36 + shape, 5), E::on (43 + shape, 130 + shape),
+                                                   E::off (36 + shape, 257 + 63 * shape), E::on (50, 900),
+                                                   E::off (43 + shape, 1111), E::off (59, 1500) }));
+    }
+
+    s.set ("voice_mode", 1);
+    append (out, s.block (3000, { E::on (30, 10), E::on (42, 640), E::off (42, 1900), E::off (30, 2400) }));
+}
+
+// Everything that moves at once: the amount, fine tunes, widths, tone and cutoff ramping while the
+// LFO (on pitch with the sub-oscillators free, on width and on cutoff) and glides run.
+void everythingMoving (PlayedSynth& s, std::vector<float>& out)
+{
+    s.set ("sub_lock", 0);
+    s.set ("lfo_waveform", 3);
+    s.set ("lfo_rate", 7.0f);
+    s.set ("lfo_amount", 0.4f);
+    s.set ("lfo_destination", 4);
+    s.set ("lfo_destination_2", 2);
+    s.set ("osc2_waveform", 4);
+    s.set ("glide_time", 0.1f);
+    s.set ("legato", 1);
+    s.set ("noise_level", 0.2f);
+    append (out, s.block (700, { E::on (45, 3), E::on (52, 300) }));
+
+    for (int step = 0; step < 4; ++step)
+    {
+        s.set ("brulk_amount", 0.25f * (float) (step + 1));
+        s.set ("osc1_fine", -30.0f + 20.0f * (float) step);
+        s.set ("osc2_pulse_width", 10.0f + 25.0f * (float) step);
+        s.set ("noise_tone", 0.3f * (float) step);
+        s.set ("filter_cutoff", 300.0f + 1500.0f * (float) step);
+        s.set ("filter_key_track", 0.3f * (float) step);
+        s.set ("sub_grind", 0.3f * (float) step);
+        s.set ("lfo_destination", step % 2 == 0 ? 5.0f : 3.0f);
+        append (out, s.block (1300, { E::on (57 + step, 400), E::off (45 + step, 1000) }));
+    }
+}
+
 struct Case
 {
     const char* name;
@@ -157,11 +216,13 @@ struct Case
 TEST (RenderChecksum, EveryFeatureRendersTheSameSamples)
 {
     const Case cases[] = {
-        { "chords, stealing and voice counts", chords,            0x3f3e13a9b95fb22bull },
-        { "waveforms and parameter ramps",     waveformsAndRamps, 0x7353c05b29dcaf55ull },
-        { "LFO on every destination",          lfoDestinations,   0x7f104505f185cfc1ull },
-        { "mono, legato and glide",            monoAndLegato,     0x1968e90e633b273cull },
-        { "character stage and noise",         characterAndNoise, 0x94fa1eed03f480f1ull },
+        { "chords, stealing and voice counts", chords,                    0x3f3e13a9b95fb22bull },
+        { "waveforms and parameter ramps",     waveformsAndRamps,         0x7353c05b29dcaf55ull },
+        { "LFO on every destination",          lfoDestinations,           0x7f104505f185cfc1ull },
+        { "mono, legato and glide",            monoAndLegato,             0x1968e90e633b273cull },
+        { "character stage and noise",         characterAndNoise,         0x94fa1eed03f480f1ull },
+        { "long blocks and freed voices",      longBlocksAndFreedVoices,  0x35e2ef524dc7381eull },
+        { "everything moving",                 everythingMoving,          0x6b0c453afed4b907ull },
     };
 
     for (const auto& c : cases)
