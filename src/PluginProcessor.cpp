@@ -2,6 +2,7 @@
 
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
+#include "StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,87 +16,6 @@ const juce::Identifier valueProperty { "value" };
 
 // The one program has a name because hosts and validators reject unnamed programs.
 const juce::String programName { "Init Patch" };
-
-// The state block's wrapper: a magic number and the text's length in bytes, little-endian.
-constexpr juce::uint32 stateMagic = 0x21324356;
-constexpr int stateHeaderBytes = 8;
-
-// The framework parses XML recursively, so a hostile state block nested deep enough would overflow
-// the stack of the host's thread. The instrument's own states nest two levels.
-constexpr int maxStateNesting = 64;
-
-// Where the tag that starts at text[start] ends ('>' outside quoted attribute values), or length.
-size_t endOfTag (const char* text, size_t length, size_t start)
-{
-    char quote = 0;
-
-    for (auto i = start + 1; i < length; ++i)
-    {
-        const auto c = text[i];
-
-        if (quote != 0)
-            quote = c == quote ? 0 : quote;
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return i;
-    }
-
-    return length;
-}
-
-// Conservative: anything that might open an element counts, only closers and "/>" go back.
-bool nestsDeeperThan (const char* text, size_t length, int limit)
-{
-    int depth = 0;
-
-    for (size_t i = 0; i < length; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-
-        if (i + 1 < length && text[i + 1] == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            continue;
-        }
-
-        const auto end = endOfTag (text, length, i);
-        const bool closesItself = end < length && text[end - 1] == '/';
-
-        if (! closesItself && ++depth > limit)
-            return true;
-
-        i = end;
-    }
-
-    return false;
-}
-
-// The XML document inside a state block, or null when the block holds none. The text runs for the
-// length the header gives, cut at the end of the data (and, as for any C string, at a zero byte).
-// Text the framework's parser cannot take safely is refused before it gets there: text that is not
-// valid UTF-8 (the parser reads past the end of it) and nesting deep enough to overflow the stack.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= stateHeaderBytes || juce::ByteOrder::littleEndianInt (data) != stateMagic)
-        return {};
-
-    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (length <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + stateHeaderBytes;
-    const auto available = (size_t) juce::jmin (length, sizeInBytes - stateHeaderBytes);
-    const auto textBytes = (size_t) std::distance (text, std::find (text, text + available, '\0'));
-
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) textBytes)
-        || nestsDeeperThan (text, textBytes, maxStateNesting))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) textBytes));
-}
 
 // A saved value that is not a finite number is treated as absent: the parameter takes its default.
 void dropNonFiniteValues (juce::ValueTree& restored)
@@ -317,12 +237,14 @@ void BrulkBassAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = parseStateBlock (data, sizeInBytes);
+    const auto document = readStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (document.root == nullptr || ! document.root->hasTagName (parametersType))
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
+    // The root's name is matched without regard to case, but saved states always spell it the one way.
+    juce::ValueTree restored (parametersType);
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*document.root), nullptr);
     dropNonFiniteValues (restored);
     keepParametersTheStateLacks (restored);
     parameters.replaceState (restored);

@@ -520,7 +520,9 @@ const std::array<SynthEngine::RampTrack, 17> SynthEngine::rampTracks { {
 
 void SynthEngine::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
+    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0
+                     ? std::clamp (newSampleRate, lowestSampleRate, highestSampleRate)
+                     : defaultSampleRate;
     glideSteps = (int) std::floor (sampleRate * defaultGlideSeconds);
 
     for (auto& voice : voices)

@@ -55,6 +55,11 @@ struct SynthEngine
 
     static constexpr int maxVoices = 16;
     static constexpr double defaultSampleRate = 44100.0;
+
+    // No device runs outside these rates. Beyond the highest, the lengths in samples that the
+    // framework converts to int would overflow; below the lowest, phase steps would not be finite.
+    static constexpr double lowestSampleRate = 1.0;
+    static constexpr double highestSampleRate = 1.0e9;
     static constexpr double parameterRampSeconds = 0.02;
     static constexpr double defaultGlideSeconds = 0.001;
     static constexpr uint32_t noiseSeed = 0x12345678u;
@@ -163,8 +168,9 @@ struct SynthEngine
     };
     static const std::array<ParameterBinding, 39> parameterBindings;
 
-    // Stores the rate (non-positive or NaN means 44.1 kHz), derives every ramp length from it,
-    // prepares the filter and resets. Parameter pointers are bound separately.
+    // Stores the rate (not a positive finite number means 44.1 kHz; one outside the range above is
+    // limited to it), derives every ramp length from it, prepares the filter and resets. Parameter
+    // pointers are bound separately.
     void prepare (double newSampleRate);
 
     // Silences everything: voices, filter state, noise, drift and LFO phases.

@@ -1,4 +1,5 @@
 #include "HostileInputs.h"
+#include "Watchdog.h"
 
 #include <juce_core/juce_core.h>
 
@@ -6,7 +7,10 @@
 
 namespace
 {
-// Every seed and every input a fuzzer ever broke the instrument with, replayed on each test run.
+// Far beyond what any case takes, even in a sanitized build.
+constexpr std::chrono::seconds caseTimeLimit { 20 };
+
+// Every seed and every input a fuzzer ever broke or hung the instrument with, replayed on each test run.
 void replayAll (const char* target, void (*run) (const uint8_t*, size_t))
 {
     int replayed = 0;
@@ -20,6 +24,7 @@ void replayAll (const char* target, void (*run) (const uint8_t*, size_t))
             SCOPED_TRACE (file.getFileName());
             juce::MemoryBlock bytes;
             ASSERT_TRUE (file.loadFileAsData (bytes));
+            const Watchdog watchdog (file.getFullPathName().toStdString(), caseTimeLimit);
             run (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize());
             ++replayed;
         }

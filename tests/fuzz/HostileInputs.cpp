@@ -81,6 +81,18 @@ void setArbitraryParameterValues (ByteReader& input, BrulkBassAudioProcessor& pr
     }
 }
 
+// Mostly a rate from the list; with the choice's top bit set, any double at all, as a host may
+// announce anything, infinity included.
+double readSampleRate (ByteReader& input)
+{
+    const auto choice = input.read<uint32_t>();
+
+    if ((choice & 0x80000000u) != 0)
+        return input.read<double>();
+
+    return sampleRates[choice % std::size (sampleRates)];
+}
+
 void restoreDefaults (BrulkBassAudioProcessor& processor)
 {
     for (auto* p : processor.getParameters())
@@ -101,7 +113,7 @@ void processArbitraryBlocks (const uint8_t* data, size_t size)
 {
     ByteReader input (data, size);
     BrulkBassAudioProcessor processor;
-    processor.prepareToPlay (sampleRates[input.readInRange (0, (int) std::size (sampleRates) - 1)], maxBlockSize);
+    processor.prepareToPlay (readSampleRate (input), maxBlockSize);
 
     const int blocks = input.readInRange (1, maxBlocks);
     juce::MidiBuffer midi;

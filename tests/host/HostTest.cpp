@@ -1,9 +1,12 @@
 #include "BuiltPlugin.h"
 #include "ParameterTable.h"
+#include "Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vsttypes.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,67 @@ TEST_F (LoadedPlugin, RoundTripsItsStateThroughTheHost)
     const auto reopened = normalisedValues (*other);
     for (int i = 0; i < tableSize; ++i)
         EXPECT_NEAR (reopened[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
+}
+
+// The instance's component, as a host reaches it through the VST3 interfaces.
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    Visitor visitor;
+    instance.getExtensions (visitor);
+    return visitor.component;
+}
+
+// Every saved value the component reports, checked against the table.
+void expectParametersFiniteAndInRange (Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream stream;
+    ASSERT_EQ (component.getState (&stream), Steinberg::kResultOk);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (stream.getData(), (int) stream.getSize());
+    ASSERT_NE (document, nullptr);
+
+    for (const auto& p : parameterTable)
+    {
+        const auto* child = document->getChildByAttribute ("id", p.id);
+        ASSERT_NE (child, nullptr) << p.id;
+        // A float value written in decimal, so compared as the float it was.
+        const auto value = (float) child->getDoubleAttribute ("value", std::nan (""));
+        EXPECT_TRUE (std::isfinite (value) && value >= p.minimum && value <= p.maximum) << p.id << " = " << value;
+    }
+}
+
+// Corrupt or hostile project data reaches the component's setState; each block that ever broke or
+// hung the instrument must be taken or refused promptly, leaving every parameter usable.
+TEST_F (LoadedPlugin, TakesOrRefusesHostileStateBlocksPromptly)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    auto* component = componentOf (*instance);
+    ASSERT_NE (component, nullptr);
+
+    const auto cases = juce::File (BRULK_FUZZ_CASES).getChildFile ("regressions/state")
+                           .findChildFiles (juce::File::findFiles, false, "*.bin");
+    ASSERT_FALSE (cases.isEmpty());
+
+    for (const auto& file : cases)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        Steinberg::MemoryStream stream (bytes.getData(), (Steinberg::TSize) bytes.getSize());
+
+        {
+            const Watchdog watchdog (file.getFullPathName().toStdString(), std::chrono::seconds (20));
+            component->setState (&stream);
+        }
+
+        expectParametersFiniteAndInRange (*component);
+    }
 }
 
 TEST_F (LoadedPlugin, PlaysANoteAtItsPitchAndLevel)

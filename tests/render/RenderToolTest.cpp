@@ -162,6 +162,7 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
     write ("note.mid", oneNote().bytes (0));
     write ("text.mid", juce::String ("these are not notes"));
     write ("other.xml", juce::String ("<OTHER><PARAM id=\"osc1_level\" value=\"0.5\"/></OTHER>"));
+    write ("broken.xml", juce::String ("<PARAMETERS>\n<PARAM id=\"osc1_level\" value=\"0.5\"></PARAMETERS>"));
     const auto inputs = filesInFolder();
 
     struct Case { const char* name; juce::StringArray arguments; juce::String message; };
@@ -174,6 +175,8 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
           "filter_cutoff=30000 is outside its range 20 to 20000" },
         { "patch of another kind", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("other.xml") },
           "cannot read patch '" + path ("other.xml") + "': it is neither a PARAMETERS document nor a saved state" },
+        { "patch that is not well-formed", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("broken.xml") },
+          "cannot read patch '" + path ("broken.xml") + "': line 2: mismatched tag" },
         { "patch that is not there", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("gone.xml") },
           "cannot read patch '" + path ("gone.xml") + "': no such file" },
         { "output folder missing", { path ("note.mid"), "-o", path ("nowhere/out.wav") },

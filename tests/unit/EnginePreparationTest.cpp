@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "PlayedSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,26 @@ TEST (EnginePreparation, DerivesEveryRampLengthFromTheRate)
             EXPECT_EQ (rampSteps (*ramp, 123.0f), c.parameter);
             EXPECT_FALSE (ramp->isSmoothing());
         }
+    }
+}
+
+TEST (EnginePreparation, ARateNoDeviceRunsAtIsLimitedAndStillSoundsFinite)
+{
+    struct Case { double requested, used; };
+    const Case cases[] = {
+        { std::numeric_limits<double>::infinity(), 44100.0 },
+        { 1.0e300, SynthEngine::highestSampleRate },
+        { 1.0e-300, SynthEngine::lowestSampleRate },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        PlayedSynth synth (c.requested);
+        EXPECT_EQ (synth.processor.engine.sampleRate, c.used);
+
+        for (const auto sample : synth.block (512, { PlayedSynth::on (48) }))
+            ASSERT_TRUE (std::isfinite (sample));
     }
 }
 

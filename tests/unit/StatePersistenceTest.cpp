@@ -202,6 +202,16 @@ TEST (StatePersistence, RestoreRules)
     }
 }
 
+TEST (StatePersistence, ALowerCaseRootIsTakenButSavedStatesSpellItInCapitals)
+{
+    BrulkBassAudioProcessor processor;
+    restore (processor, wrap (R"(<parameters><PARAM id="osc1_level" value="0.25"/></parameters>)"));
+    ASSERT_FLOAT_EQ (rawValue (processor, "osc1_level"), 0.25f);
+
+    const auto text = xmlTextOf (save (processor));
+    EXPECT_TRUE (text.contains ("<PARAMETERS>") && text.endsWith ("</PARAMETERS>")) << text;
+}
+
 TEST (StatePersistence, UnknownChildrenAreWrittenOutAgain)
 {
     BrulkBassAudioProcessor processor;
@@ -295,7 +305,7 @@ TEST (StatePersistence, ADeeplyNestedBlockIsRefusedInsteadOfOverflowingTheStack)
     restore (processor, wrap (R"(<PARAMETERS><PARAM id="osc1_level" value="0.25"/>)" + deep + "</PARAMETERS>"));
     EXPECT_EQ (rawValues (processor), before);
 
-    // Quoted '>' and self-closing children do not count as nesting; a normal state still restores.
+    // Quoted '>' and many empty children are no nesting; a normal state still restores.
     restore (processor, wrap (R"(<PARAMETERS><PARAM id="sub_grind" value="0.5" note="a/>b"/>)"
                               + juce::String::repeatedString (R"(<PARAM id="unknown"/>)", 500) + "</PARAMETERS>"));
     EXPECT_FLOAT_EQ (rawValue (processor, "sub_grind"), 0.5f);

@@ -1,15 +1,16 @@
 #include "PatchFile.h"
 
 #include "RenderError.h"
+#include "StateDocument.h"
 
 namespace
 {
-std::unique_ptr<juce::XmlElement> readPatchDocument (const juce::MemoryBlock& data)
+ParsedDocument readPatchDocument (const juce::MemoryBlock& data)
 {
-    if (auto fromState = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()))
-        return fromState;
+    if (isStateBlock (data.getData(), data.getSize()))
+        return readStateBlock (data.getData(), data.getSize());
 
-    return juce::parseXML (data.toString());
+    return parseDocument (static_cast<const char*> (data.getData()), data.getSize());
 }
 } // namespace
 
@@ -26,12 +27,15 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
     const auto document = readPatchDocument (data);
     const auto rootType = processor.parameters.state.getType().toString();
 
-    if (document == nullptr || ! document->hasTagName (rootType))
+    if (document.root == nullptr)
+        throw RenderError ("cannot read patch " + quoted (file) + ": " + document.error);
+
+    if (! document.root->hasTagName (rootType))
         throw RenderError ("cannot read patch " + quoted (file) + ": it is neither a " + rootType
                            + " document nor a saved state");
 
     juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    juce::AudioProcessor::copyXmlToBinary (*document.root, state);
     processor.setStateInformation (state.getData(), (int) state.getSize());
 }
 

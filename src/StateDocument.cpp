@@ -1,0 +1,164 @@
+#include "StateDocument.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+// The instrument's own states nest two levels and give an element at most two attributes. The
+// limits keep the framework's recursive tree code off the stack's end and attribute lookups short.
+constexpr int maxNesting = 64;
+constexpr int maxAttributes = 256;
+
+// The state block's wrapper: a magic number and the text's length in bytes, little-endian.
+constexpr juce::uint32 stateMagic = 0x21324356;
+constexpr size_t stateHeaderBytes = 8;
+
+// Builds the element tree from the parser's events. The framework appends a child by walking its
+// siblings, so each open element collects its children and takes them all at once when it closes.
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder (XML_Parser p) : parser (p)
+    {
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String refusal;
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = of (userData);
+
+        if ((int) self.open.size() >= maxNesting)
+            return self.refuse ("elements nested deeper than " + juce::String (maxNesting));
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+        for (int i = 0; attributes[i] != nullptr; i += 2)
+        {
+            if (i / 2 >= maxAttributes)
+                return self.refuse ("an element with more than " + juce::String (maxAttributes) + " attributes");
+
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[i])),
+                                   juce::String::fromUTF8 (attributes[i + 1]));
+        }
+
+        self.open.push_back ({ std::move (element), {} });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& self = of (userData);
+
+        // The parser still reports the end of an empty element whose start was refused.
+        if (self.refusal.isNotEmpty())
+            return;
+
+        auto closed = std::move (self.open.back());
+        self.open.pop_back();
+
+        // Prepending in reverse keeps the document's order without walking the list each time.
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (! self.open.empty())
+        {
+            self.open.back().children.push_back (std::move (closed.element));
+            return;
+        }
+
+        // Whatever follows the root element is not read, as the framework never read it either.
+        self.root = std::move (closed.element);
+        XML_StopParser (self.parser, XML_FALSE);
+    }
+
+    // Entity declarations are the classic way to make a small text expand without bound; the
+    // instrument's documents have no use for them.
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse ("a document type declaration");
+    }
+
+    void refuse (const juce::String& what)
+    {
+        refusal = what;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    XML_Parser parser;
+    std::vector<OpenElement> open;
+};
+
+juce::String errorAt (XML_Parser parser, const juce::String& what)
+{
+    return "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ": " + what;
+}
+} // namespace
+
+ParsedDocument parseDocument (const char* text, size_t length)
+{
+    // Whitespace before the declaration is not XML, but hand-made files have it and the framework took it.
+    const auto* start = std::find_if_not (text, text + length, [] (char c) { return juce::CharacterFunctions::isWhitespace (c); });
+    length -= (size_t) (start - text);
+
+    if (length > (size_t) std::numeric_limits<int>::max())
+        return { {}, "the text is too long" };
+
+    // Checked throughout, even beyond the root element, as a saved state always was.
+    if (! juce::CharPointer_UTF8::isValidString (start, (int) length))
+        return { {}, "the text is not UTF-8" };
+
+    // The encoding is fixed: a declaration naming another one does not change how the bytes read.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"),
+                                                                                              XML_ParserFree);
+    if (parser == nullptr)
+        return { {}, "out of memory" };
+
+    TreeBuilder builder (parser.get());
+    XML_Parse (parser.get(), start, (int) length, XML_TRUE);
+
+    if (builder.root != nullptr)
+        return { std::move (builder.root), {} };
+
+    if (builder.refusal.isNotEmpty())
+        return { {}, errorAt (parser.get(), builder.refusal) };
+
+    return { {}, errorAt (parser.get(), XML_ErrorString (XML_GetErrorCode (parser.get()))) };
+}
+
+bool isStateBlock (const void* data, size_t size)
+{
+    return data != nullptr && size > stateHeaderBytes && juce::ByteOrder::littleEndianInt (data) == stateMagic;
+}
+
+ParsedDocument readStateBlock (const void* data, size_t size)
+{
+    if (! isStateBlock (data, size))
+        return { {}, "not a saved state" };
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return { {}, "a saved state without text" };
+
+    const auto* text = static_cast<const char*> (data) + stateHeaderBytes;
+    const auto available = std::min ((size_t) length, size - stateHeaderBytes);
+    return parseDocument (text, (size_t) std::distance (text, std::find (text, text + available, '\0')));
+}

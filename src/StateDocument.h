@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+// Saved states and patch files come from outside: a host's project, a preset someone shared, a file
+// edited by hand. Their XML is read here, strictly and in time proportional to its length, and never
+// by the framework's own parser, which loops forever or overflows on some malformed text.
+
+// A document read from outside, or why it was refused.
+struct ParsedDocument
+{
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String error;
+};
+
+// The elements and attributes of UTF-8 XML text; text content, comments and processing instructions
+// are dropped, anything after the root element is ignored. Refused: text that is not UTF-8 or not
+// well-formed, a document type declaration, nesting deeper than a state ever needs, or an element
+// with more attributes than that.
+ParsedDocument parseDocument (const char* text, size_t length);
+
+// Whether the bytes begin with a saved state block's wrapper.
+bool isStateBlock (const void* data, size_t size);
+
+// The document inside a saved state block. The block is a magic number, the text's length in bytes
+// (signed, little-endian) and the text; a length beyond the data is cut at the data's end, and the
+// text ends at a zero byte.
+ParsedDocument readStateBlock (const void* data, size_t size);
