@@ -3,13 +3,21 @@
 #   build/       Release: unit, end-to-end, hostile-input and thread tests
 #   build-asan/  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the same tests, and each fuzzer
 #   build-tsan/  clang, ThreadSanitizer: the thread test
+# test.sh --quick: the Release build and its tests only, for development.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=false
+case "${1:-}" in
+    "") ;;
+    --quick) quick=true ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 
 scripts/dependencies.sh
 
 runtime_dir=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
-sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRULK_BUILD_BENCHMARKS=OFF
            "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-rpath,$runtime_dir"
            "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir")
 common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer"
@@ -20,6 +28,10 @@ run_tests() { xvfb-run -a ctest --test-dir "$1" --output-on-failure --parallel 2
 scripts/configure.sh
 cmake --build build --parallel 2
 run_tests build
+
+if $quick; then
+    exit 0
+fi
 
 # The sanitizer runtime is shared, so that the plug-in bundle loaded by the host test uses the same one.
 asan_flags="$common_flags -shared-libsan -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all"

@@ -122,11 +122,12 @@ TEST_F (LoadedPlugin, FindsOneInstrumentWithItsIdentity)
     EXPECT_EQ (d.name, "Brulk Bass");
     EXPECT_EQ (d.manufacturerName, "Qorvandel");
     EXPECT_EQ (d.category, "Instrument|Synth");
-    EXPECT_EQ (d.version, "0.1.0");
+    EXPECT_EQ (d.version, BRULK_VERSION);
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_TRUE (d.isInstrument);
-    EXPECT_EQ (d.numInputChannels, 0);
-    EXPECT_EQ (d.numOutputChannels, 2);
+
+    // The channel counts are checked on an instance: from JUCE 8 the description takes them from
+    // the bundle's module information, which has none.
 }
 
 TEST (Factory, ReportsTheVendorAndBothClasses)
@@ -163,7 +164,7 @@ TEST (Factory, ReportsTheVendorAndBothClasses)
         EXPECT_EQ (c.classFlags, 2u);
         EXPECT_STREQ (c.subCategories, "Instrument|Synth");
         EXPECT_STREQ (c.vendor, "Qorvandel");
-        EXPECT_STREQ (c.version, "0.1.0");
+        EXPECT_STREQ (c.version, BRULK_VERSION);
         EXPECT_STREQ (c.sdkVersion, kVstVersionString);
     }
 

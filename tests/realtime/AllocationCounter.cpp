@@ -1,20 +1,20 @@
 #include "AllocationCounter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-// Every allocation of this program passes through these replacements; while the audio thread's
-// call is under way they count it.
+// Every allocation of this program passes through these replacements; while a counted call is
+// under way on a thread, they count that thread's allocations. Both are constant-initialised, so
+// reading them needs no allocation of its own.
 namespace
 {
-std::atomic<bool> armed { false };
-std::atomic<int> allocations { 0 };
+thread_local bool armed = false;
+thread_local int allocations = 0;
 
 void* allocate (std::size_t size)
 {
-    if (armed.load())
+    if (armed)
         ++allocations;
 
     if (auto* memory = std::malloc (size == 0 ? 1 : size))
@@ -25,7 +25,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (armed.load())
+    if (armed)
         ++allocations;
 
     const auto align = std::max ((std::size_t) alignment, sizeof (void*));
@@ -43,7 +43,7 @@ int allocationsDuring (const std::function<void()>& function)
     armed = true;
     function();
     armed = false;
-    return allocations.load();
+    return allocations;
 }
 
 void* operator new (std::size_t size) { return allocate (size); }

@@ -31,16 +31,29 @@ void stopCleanlyOnSignals()
     std::signal (SIGTERM, noteInterruption);
 }
 
+// The framework's writer options arrived in 8.0.9, which deprecates the call taking the settings.
+#define BRULK_HAS_WRITER_OPTIONS (JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && JUCE_BUILDNUMBER >= 9))
+
 std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const PendingFile& file, const RenderOptions& options)
 {
+   #if BRULK_HAS_WRITER_OPTIONS
+    std::unique_ptr<juce::OutputStream> stream = file.openStream();
+    const auto settings = juce::AudioFormatWriterOptions{}.withSampleRate (options.render.sampleRate)
+                                                          .withNumChannels (options.render.numChannels)
+                                                          .withBitsPerSample (options.bitsPerSample);
+    auto writer = juce::WavAudioFormat().createWriterFor (stream, settings);
+   #else
     auto stream = file.openStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
         stream.get(), options.render.sampleRate, (unsigned int) options.render.numChannels, options.bitsPerSample, {}, 0));
 
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+   #endif
+
     if (writer == nullptr)
         throw RenderError ("cannot write a WAV file with these settings");
 
-    stream.release(); // the writer owns it now
     return writer;
 }
 
