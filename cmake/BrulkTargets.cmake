@@ -7,7 +7,9 @@ set(BRULK_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
-    JUCE_VST3_CAN_REPLACE_VST2=0)
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    # The standalone application offers JACK beside ALSA where a JACK server runs.
+    JUCE_JACK=1)
 
 # The synthesis must give the same samples on every machine and compiler: no fast-math,
 # no fused multiply-add contraction.

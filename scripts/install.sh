@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Builds the plug-in in Release and installs it where Linux VST3 hosts look for plug-ins, then plays
-# the example bassline through it into a WAV file and a picture.
+# Builds the instrument in Release and installs every format for the current user, where Linux
+# hosts and desktops look for each, then plays the example bassline through it into a WAV file
+# and a picture. Prints what went where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/dependencies.sh
 scripts/configure.sh
-cmake --build build --target BrulkBass_VST3 brulk-render --parallel 2
+cmake --build build --target BrulkBass_VST3 BrulkBass_LV2 BrulkBass_Standalone brulk-render --parallel 2
 
-bundle="build/BrulkBass_artefacts/Release/VST3/Brulk Bass.vst3"
-destination="$HOME/.vst3/Brulk Bass.vst3"
-mkdir -p "$HOME/.vst3"
-rm -rf "$destination"
-cp -R "$bundle" "$destination"
-echo "Installed: $destination"
+artefacts="build/BrulkBass_artefacts/Release"
+applications="$HOME/.local/share/applications"
+
+# place SOURCE DESTINATION: copies a file or a bundle folder, replacing what was there.
+place() {
+    mkdir -p "$(dirname "$2")"
+    rm -rf "$2"
+    cp -R "$1" "$2"
+    echo "Installed: $2"
+}
+
+place "$artefacts/VST3/Brulk Bass.vst3" "$HOME/.vst3/Brulk Bass.vst3"
+place "$artefacts/LV2/Brulk Bass.lv2" "$HOME/.lv2/Brulk Bass.lv2"
+place "$artefacts/Standalone/Brulk Bass" "$HOME/.local/bin/brulk-bass"
+place build/brulk-render "$HOME/.local/bin/brulk-render"
+place packaging/brulk-bass.svg "$HOME/.local/share/icons/hicolor/scalable/apps/brulk-bass.svg"
+
+# The menu entry starts the application by its full path: ~/.local/bin need not be on PATH.
+mkdir -p "$applications"
+sed "s|^Exec=.*|Exec=\"$HOME/.local/bin/brulk-bass\"|" packaging/brulk-bass.desktop > "$applications/brulk-bass.desktop"
+echo "Installed: $applications/brulk-bass.desktop"
 
 renders="build/renders"
 mkdir -p "$renders"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite; fails when any test fails or any sanitizer reports.
-#   build/       Release: unit, end-to-end, hostile-input and thread tests
+#   build/       Release: unit, end-to-end, hostile-input, standalone and thread tests, then the
+#                install script into a scratch home folder
 #   build-asan/  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the same tests, and each fuzzer
 #   build-tsan/  clang, ThreadSanitizer: the thread test
 # test.sh --quick: the Release build and its tests only, for development.
@@ -28,6 +29,7 @@ run_tests() { xvfb-run -a ctest --test-dir "$1" --output-on-failure --parallel 2
 scripts/configure.sh
 cmake --build build --parallel 2
 run_tests build
+tests/install/install-test.sh
 
 if $quick; then
     exit 0

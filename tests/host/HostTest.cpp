@@ -1,21 +1,14 @@
 #include "BuiltPlugin.h"
-#include "ParameterTable.h"
+#include "PluginHosting.h"
 #include "Watchdog.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vsttypes.h>
 #include <public.sdk/source/common/memorystream.h>
 
-#include <gtest/gtest.h>
-
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int hostBlock = 512;
-constexpr int tableSize = (int) std::size (parameterTable);
-
 juce::File bundle() { return juce::File (BRULK_BUILT_VST3); }
 
 // The instrument as a host finds it: through the bundle's factory.
@@ -29,32 +22,11 @@ protected:
         ASSERT_EQ (descriptions.size(), 1);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instantiate()
-    {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*descriptions[0], hostRate, hostBlock, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return ::instantiate (format, bundle().getFullPathName()); }
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
 };
-
-std::vector<float> normalisedValues (juce::AudioPluginInstance& instance)
-{
-    std::vector<float> values;
-    for (int i = 0; i < tableSize; ++i)
-        values.push_back (instance.getParameters()[i]->getValue());
-    return values;
-}
-
-// Moves every table parameter to the legal value nearest the given normalised position.
-void setEveryParameterNear (juce::AudioPluginInstance& instance, float position)
-{
-    for (int i = 0; i < tableSize; ++i)
-        instance.getParameters()[i]->setValueNotifyingHost (legalNormalised (parameterTable[i], position));
-}
 
 // The module's exported factory, queried directly through the VST3 interfaces.
 class RawFactory
@@ -94,20 +66,6 @@ private:
     juce::DynamicLibrary library;
     bool entered = false;
 };
-
-// Sets a table parameter through the host's view of it, by its real value.
-void setParameter (juce::AudioPluginInstance& instance, const char* id, float value)
-{
-    for (int i = 0; i < tableSize; ++i)
-    {
-        if (juce::String (parameterTable[i].id) == id)
-        {
-            const auto& p = parameterTable[i];
-            const juce::NormalisableRange<float> range (p.minimum, p.maximum, p.interval, p.skew);
-            instance.getParameters()[i]->setValueNotifyingHost (range.convertTo0to1 (value));
-        }
-    }
-}
 
 juce::String hexOf (const Steinberg::TUID id, int first, int count)
 {
@@ -193,20 +151,15 @@ TEST_F (LoadedPlugin, PublishesTheParameterTableFirstWithDefaults)
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
 
+    expectTheParameterTable (*instance);
+
+    // In table order; what the framework's client adds comes after the table, its bypass first.
     const auto& params = instance->getParameters();
     ASSERT_GT (params.size(), tableSize);
 
     for (int i = 0; i < tableSize; ++i)
-    {
-        const auto& e = parameterTable[i];
-        SCOPED_TRACE (e.id);
-        EXPECT_EQ (params[i]->getName (100), e.name);
-        EXPECT_NEAR (params[i]->getValue(), normalisedDefault (e), 1.0e-6f);
-        EXPECT_NEAR (params[i]->getDefaultValue(), normalisedDefault (e), 1.0e-6f);
-        EXPECT_TRUE (params[i]->isAutomatable());
-    }
+        EXPECT_EQ (params[i]->getName (100), parameterTable[i].name);
 
-    // What the framework's client adds comes after the table: its bypass first.
     EXPECT_EQ (params[tableSize]->getName (100), "Bypass");
 }
 

@@ -1,0 +1,201 @@
+#include "BuiltPlugin.h"
+#include "PluginHosting.h"
+
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
+namespace
+{
+const juce::File lv2Bundle { BRULK_BUILT_LV2 };
+
+// JUCE's LV2 hosting reads ~/.lv2 and the system folders before the build folder, and a bundle
+// with the same URI found there would stand in for the one under test. The tests run with a
+// scratch home folder; a system-wide install must be removed first.
+class LoadedLv2 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto installed = format.getDefaultLocationsToSearch();
+
+        for (int i = 0; i < installed.getNumPaths(); ++i)
+        {
+            const auto folder = installed[i];
+            ASSERT_FALSE (folder.getChildFile (lv2Bundle.getFileName()).exists())
+                << "an installed copy in " << folder.getFullPathName() << " would be tested instead of the build";
+        }
+
+        ASSERT_TRUE (lv2Bundle.isDirectory()) << BRULK_BUILT_LV2;
+        found = format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle.getParentDirectory().getFullPathName()), true, false);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return ::instantiate (format, BRULK_LV2_URI); }
+
+    juce::LV2PluginFormat format;
+    juce::StringArray found;
+};
+
+std::unique_ptr<juce::AudioPluginInstance> instantiateVst3()
+{
+    juce::VST3PluginFormat vst3;
+    return ::instantiate (vst3, BRULK_BUILT_VST3);
+}
+
+// The instrument's own state block, as its VST3 component writes it.
+juce::MemoryBlock vst3State (juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            Steinberg::MemoryStream stream;
+            client.getIComponentPtr()->getState (&stream);
+            state.append (stream.getData(), (size_t) stream.getSize());
+        }
+
+        juce::MemoryBlock state;
+    };
+
+    Visitor visitor;
+    instance.getExtensions (visitor);
+    return visitor.state;
+}
+
+void setVst3State (juce::AudioPluginInstance& instance, juce::MemoryBlock& state)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (juce::MemoryBlock& s) : state (s) {}
+
+        void visitVST3Client (const VST3Client& client) override
+        {
+            Steinberg::MemoryStream stream (state.getData(), (Steinberg::TSize) state.getSize());
+            client.getIComponentPtr()->setState (&stream);
+        }
+
+        juce::MemoryBlock& state;
+    };
+
+    Visitor visitor (state);
+    instance.getExtensions (visitor);
+}
+
+// The instrument's own state block inside the LV2 host's saved state: the client keeps it in base64
+// as the plug-in's "StateString" property.
+juce::MemoryBlock blockInsideLv2State (const juce::MemoryBlock& hostState)
+{
+    const auto text = hostState.toString();
+    const auto property = text.fromFirstOccurrenceOf (juce::String (BRULK_LV2_URI) + ":StateString>", false, false);
+    juce::MemoryBlock block;
+    EXPECT_TRUE (block.fromBase64Encoding (property.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false)))
+        << text;
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> parameterDocument (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST_F (LoadedLv2, FindsOneInstrumentByItsUri)
+{
+    EXPECT_EQ (found, juce::StringArray (BRULK_LV2_URI));
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, BRULK_LV2_URI);
+    ASSERT_EQ (descriptions.size(), 1);
+
+    const auto& d = *descriptions[0];
+    EXPECT_EQ (d.name, "Brulk Bass");
+    EXPECT_EQ (d.manufacturerName, "Qorvandel");
+    EXPECT_EQ (d.pluginFormatName, "LV2");
+    EXPECT_EQ (d.fileOrIdentifier, BRULK_LV2_URI);
+    EXPECT_TRUE (d.isInstrument);
+}
+
+// The framework's hosting lists LV2 parameters sorted by URI, so the table's order and the
+// version are read where the client publishes them: the bundle's description of the plug-in.
+TEST_F (LoadedLv2, DescribesTheParametersInTableOrderAndItsVersion)
+{
+    const auto description = lv2Bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    const auto writable = description.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
+
+    juce::StringArray published;
+    for (const auto& token : juce::StringArray::fromTokens (writable, " \t\n,", ""))
+        if (token.isNotEmpty())
+            published.add (token.fromFirstOccurrenceOf ("plug:", false, false));
+
+    juce::StringArray table;
+    for (const auto& p : parameterTable)
+        table.add (p.id);
+
+    EXPECT_EQ (published, table);
+    EXPECT_TRUE (description.contains ("doap:revision \"" BRULK_VERSION "\""));
+    EXPECT_TRUE (description.contains ("a lv2:InstrumentPlugin"));
+}
+
+TEST_F (LoadedLv2, TakesMidiAndGivesStereoWithTheParameterTable)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (instance->hasEditor());
+    expectTheParameterTable (*instance);
+}
+
+TEST_F (LoadedLv2, SoundsBitForBitLikeTheVst3)
+{
+    auto lv2 = instantiate();
+    auto vst3 = instantiateVst3();
+    ASSERT_NE (lv2, nullptr);
+    ASSERT_NE (vst3, nullptr);
+
+    const auto fromLv2 = renderPassage (*lv2);
+    ASSERT_GT (*std::max_element (fromLv2.begin(), fromLv2.end()), 0.05f);
+    EXPECT_TRUE (fromLv2 == renderPassage (*vst3));
+}
+
+// JUCE 7.0.5's LV2 hosting does not update its parameter objects from a restored state, so the
+// round trip is checked on the plug-in's own state, which the host saves and restores whole.
+TEST_F (LoadedLv2, StateRoundTripsAndAVst3ReadsTheSameSettings)
+{
+    auto lv2 = instantiate();
+    ASSERT_NE (lv2, nullptr);
+    setEveryParameterNear (*lv2, 0.25f);
+
+    // The host hands parameter changes to the plug-in with its next block.
+    lv2->prepareToPlay (hostRate, hostBlock);
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+    lv2->processBlock (buffer, midi);
+
+    juce::MemoryBlock hostState;
+    lv2->getStateInformation (hostState);
+    const auto saved = parameterDocument (blockInsideLv2State (hostState));
+    ASSERT_NE (saved, nullptr);
+
+    // Away from the defaults: every value the table's position gives, not one left behind.
+    auto fresh = instantiate();
+    ASSERT_NE (fresh, nullptr);
+    juce::MemoryBlock freshState;
+    fresh->getStateInformation (freshState);
+    EXPECT_FALSE (saved->isEquivalentTo (parameterDocument (blockInsideLv2State (freshState)).get(), false));
+
+    fresh->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock reopenedState;
+    fresh->getStateInformation (reopenedState);
+    EXPECT_TRUE (parameterDocument (blockInsideLv2State (reopenedState))->isEquivalentTo (saved.get(), false));
+
+    // A VST3 instance given the instrument's block from the LV2 state holds the same document.
+    auto vst3 = instantiateVst3();
+    ASSERT_NE (vst3, nullptr);
+    auto block = blockInsideLv2State (hostState);
+    setVst3State (*vst3, block);
+    const auto inVst3 = parameterDocument (vst3State (*vst3));
+    ASSERT_NE (inVst3, nullptr);
+    EXPECT_TRUE (inVst3->isEquivalentTo (saved.get(), false)) << inVst3->toString() << saved->toString();
+}

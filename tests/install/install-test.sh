@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs scripts/install.sh with a scratch home folder and checks that every format, the renderer and
+# the menu entry land where the README says, and that the Linux tools find what was installed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+HOME="$home" scripts/install.sh > "$home/install.log"
+
+for item in \
+    ".vst3/Brulk Bass.vst3" \
+    ".lv2/Brulk Bass.lv2" \
+    ".local/bin/brulk-bass" \
+    ".local/bin/brulk-render" \
+    ".local/share/applications/brulk-bass.desktop" \
+    ".local/share/icons/hicolor/scalable/apps/brulk-bass.svg"; do
+    [ -e "$home/$item" ] || fail "$item was not installed"
+    grep -qxF "Installed: $home/$item" "$home/install.log" || fail "the install script did not say where $item went"
+done
+
+for inside in ".vst3/Brulk Bass.vst3/Contents/x86_64-linux/Brulk Bass.so" ".lv2/Brulk Bass.lv2/libBrulk Bass.so"; do
+    [ -f "$home/$inside" ] || fail "$inside is missing"
+done
+
+[ -x "$home/.local/bin/brulk-bass" ] && [ -x "$home/.local/bin/brulk-render" ] || fail "the programs are not executable"
+"$home/.local/bin/brulk-render" --help > /dev/null || fail "the installed brulk-render does not run"
+
+entry="$home/.local/share/applications/brulk-bass.desktop"
+desktop-file-validate "$entry" || fail "the menu entry is not valid"
+grep -qxF "Exec=\"$home/.local/bin/brulk-bass\"" "$entry" || fail "the menu entry does not start the installed application"
+
+uri="$(LV2_PATH="$home/.lv2" lv2ls)"
+[ "$uri" = "https://qorvandel.invalid/plugins/brulk-bass" ] || fail "lv2ls lists '$uri'"
+LV2_PATH="$home/.lv2" lv2info "$uri" | grep -q "Name: *Brulk Bass" || fail "lv2info does not describe the plug-in"
+
+echo "installed and found: $(grep -c '^Installed: ' "$home/install.log") items"
