@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterIDs.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -161,7 +163,8 @@ struct SynthEngine
         const char* identifier;
         RawValue SynthEngine::*field;
     };
-    static const std::array<ParameterBinding, 39> parameterBindings;
+    using ParameterBindings = ParameterBinding[parameterCount];
+    static const ParameterBindings& parameterBindings;
 
     // Stores the rate (non-positive or NaN means 44.1 kHz), derives every ramp length from it,
     // prepares the filter and resets. Parameter pointers are bound separately.
