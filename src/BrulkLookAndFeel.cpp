@@ -1,21 +1,11 @@
 #include "BrulkLookAndFeel.h"
 
+#include "Palette.h"
+
 #include <cmath>
 
 namespace
 {
-const juce::Colour colBgDeep { 0xff080908 };
-const juce::Colour colPanelMid { 0xff252723 };
-const juce::Colour colHighlight { 0xff4a4d47 };
-const juce::Colour colMetalEdge { 0xff6a6d67 };
-const juce::Colour colOrange { 0xffe07830 };
-const juce::Colour colTextLight { 0xffd4cfbf };
-const juce::Colour colScrewMetal { 0xff7a7a70 };
-const juce::Colour colRangeText { 0xff7a7a70 };
-
-const juce::Colour popupBackground { 0xff111210 };
-const juce::Colour transparent { 0x00000000 };
-
 constexpr int textureSize = 64;
 constexpr juce::int64 textureSeed = 0xabcd1234;
 constexpr juce::uint32 brownSpeckle = 0x0063462d;
@@ -84,16 +74,16 @@ void strokeLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> 
 
 void drawKnobBody (juce::Graphics& g, float cx, float cy, float body)
 {
-    fillCircle (g, cx, cy, body + 2.5f, colBgDeep);
-    fillCircle (g, cx, cy, body + 1.5f, colMetalEdge);
-    fillCircle (g, cx, cy, body + 0.5f, colHighlight);
-    fillCircle (g, cx, cy, body, colPanelMid);
+    fillCircle (g, cx, cy, body + 2.5f, Palette::deep);
+    fillCircle (g, cx, cy, body + 1.5f, Palette::metalEdge);
+    fillCircle (g, cx, cy, body + 0.5f, Palette::highlight);
+    fillCircle (g, cx, cy, body, Palette::metalFace);
 
     // Light from the upper left, shade to the lower right of the rim.
     const float rim = body - 1.5f;
-    strokeArc (g, cx, cy, rim, -2.1f, -0.2f, colHighlight.withAlpha ((juce::uint8) 0x73),
+    strokeArc (g, cx, cy, rim, -2.1f, -0.2f, Palette::highlight.withAlpha ((juce::uint8) 0x73),
                juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-    strokeArc (g, cx, cy, rim, 0.6f, 2.1f, colBgDeep.withAlpha ((juce::uint8) 0x8c),
+    strokeArc (g, cx, cy, rim, 0.6f, 2.1f, Palette::deep.withAlpha ((juce::uint8) 0x8c),
                juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 
@@ -105,9 +95,9 @@ void drawKnobPointer (juce::Graphics& g, float cx, float cy, float body, float a
     const juce::Point<float> outer { cx + s * body * 0.88f, cy - c * body * 0.88f };
     const juce::Point<float> shadowOffset { 0.6f, 0.6f };
 
-    strokeLine (g, inner + shadowOffset, outer + shadowOffset, colBgDeep.withAlpha ((juce::uint8) 0xb2), 3.5f);
-    strokeLine (g, inner, outer, colOrange, 3.0f);
-    strokeLine (g, inner, outer, colOrange.brighter (0.5f).withAlpha ((juce::uint8) 0xb2), 1.0f);
+    strokeLine (g, inner + shadowOffset, outer + shadowOffset, Palette::deep.withAlpha ((juce::uint8) 0xb2), 3.5f);
+    strokeLine (g, inner, outer, Palette::orange, 3.0f);
+    strokeLine (g, inner, outer, Palette::orange.brighter (0.5f).withAlpha ((juce::uint8) 0xb2), 1.0f);
 }
 
 void drawRangeTexts (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider)
@@ -115,7 +105,7 @@ void drawRangeTexts (juce::Graphics& g, int x, int y, int width, int height, juc
     const int half = width / 2;
     const int textY = y + height - (int) rangeTextHeight;
 
-    g.setColour (colRangeText);
+    g.setColour (Palette::valueText);
     g.setFont (makeFont (8.0f));
     g.drawFittedText (slider.getTextFromValue (slider.getMinimum()),
                       juce::Rectangle<int> (x, textY, half, (int) rangeTextHeight),
@@ -127,19 +117,19 @@ void drawRangeTexts (juce::Graphics& g, int x, int y, int width, int height, juc
 
 void drawFaderWell (juce::Graphics& g, float cx, float y, float height)
 {
-    g.setColour (colBgDeep);
+    g.setColour (Palette::deep);
     g.fillRoundedRectangle ({ cx - 5.5f, y - 1.0f, 11.0f, height + 2.0f }, 3.0f);
-    g.setColour (colBgDeep.withAlpha ((juce::uint8) 0xf2));
+    g.setColour (Palette::deep.withAlpha ((juce::uint8) 0xf2));
     g.fillRoundedRectangle ({ cx - 4.0f, y, 8.0f, height }, 2.0f);
 
-    g.setColour (colHighlight.withAlpha ((juce::uint8) 0x66));
+    g.setColour (Palette::highlight.withAlpha ((juce::uint8) 0x66));
     g.fillRect (juce::Rectangle<float> (cx - 4.0f, y + 2.0f, 1.0f, height - 4.0f));
     g.setColour (juce::Colour (0x66000000));
     g.fillRect (juce::Rectangle<float> (cx + 3.0f, y + 2.0f, 1.0f, height - 4.0f));
-    g.setColour (colHighlight.withAlpha ((juce::uint8) 0x38));
+    g.setColour (Palette::highlight.withAlpha ((juce::uint8) 0x38));
     g.drawRoundedRectangle ({ cx - 4.0f, y, 8.0f, height }, 2.0f, 0.8f);
 
-    g.setColour (colHighlight.withAlpha ((juce::uint8) 0x59));
+    g.setColour (Palette::highlight.withAlpha ((juce::uint8) 0x59));
     for (float fraction : { 0.25f, 0.5f, 0.75f })
     {
         const float t = y + height * fraction - 0.5f;
@@ -158,19 +148,19 @@ void drawFaderThumb (juce::Graphics& g, float cx, float width, float sliderPos)
 
     g.setColour (juce::Colour (0xa6000000));
     g.fillRoundedRectangle (thumb.translated (1.5f, 2.5f), 3.0f);
-    g.setColour (colPanelMid);
+    g.setColour (Palette::metalFace);
     g.fillRoundedRectangle (thumb, 3.0f);
 
-    g.setColour (colHighlight.withAlpha ((juce::uint8) 0xa6));
+    g.setColour (Palette::highlight.withAlpha ((juce::uint8) 0xa6));
     g.fillRect (juce::Rectangle<float> (tx + 3.0f, ty + 1.0f, tw - 6.0f, 1.5f));
-    g.setColour (colBgDeep.withAlpha ((juce::uint8) 0x8c));
+    g.setColour (Palette::deep.withAlpha ((juce::uint8) 0x8c));
     g.fillRect (juce::Rectangle<float> (tx + 3.0f, ty + 11.5f, tw - 6.0f, 1.5f));
-    g.setColour (colHighlight.withAlpha ((juce::uint8) 0x80));
+    g.setColour (Palette::highlight.withAlpha ((juce::uint8) 0x80));
     g.drawRoundedRectangle (thumb, 3.0f, 1.0f);
 
-    g.setColour (colOrange);
+    g.setColour (Palette::orange);
     g.fillRect (juce::Rectangle<float> (tx + 4.0f, sliderPos - 1.5f, tw - 8.0f, 3.0f));
-    g.setColour (colOrange.brighter (0.4f).withAlpha ((juce::uint8) 0x99));
+    g.setColour (Palette::orange.brighter (0.4f).withAlpha ((juce::uint8) 0x99));
     g.fillRect (juce::Rectangle<float> (tx + 4.0f, sliderPos - 1.5f, tw - 8.0f, 1.0f));
 }
 } // namespace
@@ -186,19 +176,19 @@ juce::Font makeFont (float height, int styleFlags)
 
 BrulkLookAndFeel::BrulkLookAndFeel()
 {
-    setColour (juce::ComboBox::backgroundColourId, colBgDeep);
-    setColour (juce::ComboBox::outlineColourId, colHighlight);
-    setColour (juce::ComboBox::textColourId, colTextLight);
-    setColour (juce::ComboBox::arrowColourId, colOrange);
-    setColour (juce::PopupMenu::backgroundColourId, popupBackground);
-    setColour (juce::PopupMenu::textColourId, colTextLight);
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, colPanelMid);
-    setColour (juce::PopupMenu::highlightedTextColourId, colOrange);
-    setColour (juce::Slider::textBoxTextColourId, colScrewMetal);
-    setColour (juce::Slider::textBoxBackgroundColourId, transparent);
-    setColour (juce::Slider::textBoxOutlineColourId, transparent);
-    setColour (juce::ToggleButton::tickColourId, colOrange);
-    setColour (juce::ToggleButton::tickDisabledColourId, colScrewMetal);
+    setColour (juce::ComboBox::backgroundColourId, Palette::deep);
+    setColour (juce::ComboBox::outlineColourId, Palette::highlight);
+    setColour (juce::ComboBox::textColourId, Palette::lightText);
+    setColour (juce::ComboBox::arrowColourId, Palette::orange);
+    setColour (juce::PopupMenu::backgroundColourId, Palette::popupBackground);
+    setColour (juce::PopupMenu::textColourId, Palette::lightText);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::metalFace);
+    setColour (juce::PopupMenu::highlightedTextColourId, Palette::orange);
+    setColour (juce::Slider::textBoxTextColourId, Palette::valueText);
+    setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::ToggleButton::tickColourId, Palette::orange);
+    setColour (juce::ToggleButton::tickDisabledColourId, Palette::valueText);
 
     noiseTexture = makeSpeckleTexture();
 }
@@ -217,9 +207,9 @@ void BrulkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
     const float cy = (float) y + h / 2.0f;
 
     // The track always spans the whole range; only the pointer shows the value.
-    strokeArc (g, cx, cy, radius, rotaryStartAngle, rotaryEndAngle, colBgDeep,
+    strokeArc (g, cx, cy, radius, rotaryStartAngle, rotaryEndAngle, Palette::deep,
                juce::PathStrokeType (4.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    strokeArc (g, cx, cy, radius, rotaryStartAngle, rotaryEndAngle, colHighlight.withAlpha ((juce::uint8) 0x2e),
+    strokeArc (g, cx, cy, radius, rotaryStartAngle, rotaryEndAngle, Palette::highlight.withAlpha ((juce::uint8) 0x2e),
                juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const float body = radius - 3.5f;

@@ -1,5 +1,8 @@
 #include "PluginEditor.h"
 
+#include "Palette.h"
+#include "ParameterIDs.h"
+
 #include <cmath>
 
 namespace
@@ -8,21 +11,31 @@ constexpr int editorWidth = 1400;
 constexpr int editorHeight = 940;
 constexpr int syncPeriodMs = 33;
 
-const juce::Colour backgroundColour { 0xff0e0f0d };
-const juce::Colour panelColour { 0xff1a1c19 };
-const juce::Colour panelOutlineColour { 0xff4a4d47 };
-const juce::Colour orangeColour { 0xffe07830 };
-const juce::Colour textColour { 0xffd4cfbf };
-const juce::Colour mutedTextColour { 0xff8c8c80 };
-
-const juce::Colour badgeBackground { 0xff252420 };
-const juce::Colour badgeOutline { 0xff5f5a4e };
-const juce::Colour headerBarColour { 0xff1c1c1a };
-const juce::Colour screwHeadColour { 0xff2e3029 };
-
-const juce::StringArray voiceModes { "Poly", "Mono" };
-const juce::StringArray lfoDestinations { "Off", "Osc 1 PW", "Osc 2 PW", "Filter", "Osc 1 Pitch", "Osc 2 Pitch" };
+// The items of the character section's rust selector, which no parameter holds.
 const juce::StringArray rustModes { "Off", "Slow", "Wobble" };
+
+template <std::size_t count>
+juce::StringArray itemsOf (const char* const (&items)[count])
+{
+    return juce::StringArray (items, (int) count);
+}
+
+// The oscillator rows end with the placeholder button, right after the last oscillator shape.
+static_assert (WaveformButton::placeholderIndex == ParamChoices::countOf (ParamChoices::oscillatorWaveforms));
+constexpr int oscillatorRowLength = WaveformButton::placeholderIndex + 1;
+
+//==============================================================================
+// Component IDs (the header says which control carries which).
+juce::String labelIdOf (const juce::String& controlID)
+{
+    return controlID + ".label";
+}
+
+void identify (juce::Component& control, juce::Label& label, const juce::String& controlID)
+{
+    control.setComponentID (controlID);
+    label.setComponentID (labelIdOf (controlID));
+}
 
 //==============================================================================
 // Value texts of the sliders' text boxes and of the range texts under each knob.
@@ -145,9 +158,9 @@ void drawScrew (juce::Graphics& g, float cx, float cy)
 
     g.setColour (juce::Colour (0xb2000000));
     g.fillEllipse (head.translated (0.8f, 1.2f));
-    g.setColour (screwHeadColour);
+    g.setColour (Palette::screwHead);
     g.fillEllipse (head);
-    g.setColour (juce::Colour (0x006a6d67).withAlpha ((juce::uint8) 0xd9));
+    g.setColour (Palette::metalEdge.withAlpha ((juce::uint8) 0xd9));
     g.drawEllipse (head, 0.9f);
     g.setColour (juce::Colour (0xd9000000));
     g.fillRect (juce::Rectangle<float> (cx - 2.3f, cy - 0.6f, 4.6f, 1.2f));
@@ -168,173 +181,139 @@ void drawBevels (juce::Graphics& g, float x, float y, float w, float h)
 {
     const float r = x + w;
     const float b = y + h;
-    const juce::Colour lightEdge { 0x005f5a4e };
 
-    g.setColour (lightEdge.withAlpha ((juce::uint8) 0x73));
+    g.setColour (Palette::warmEdge.withAlpha ((juce::uint8) 0x73));
     g.fillRect (juce::Rectangle<float> (x + 5.0f, y + 1.0f, w - 10.0f, 1.0f));
-    g.setColour (lightEdge.withAlpha ((juce::uint8) 0x40));
+    g.setColour (Palette::warmEdge.withAlpha ((juce::uint8) 0x40));
     g.fillRect (juce::Rectangle<float> (x + 1.0f, y + 5.0f, 1.0f, h - 10.0f));
-    g.setColour (headerBarColour.withAlpha ((juce::uint8) 0x8c));
+    g.setColour (Palette::headerBar.withAlpha ((juce::uint8) 0x8c));
     g.fillRect (juce::Rectangle<float> (x + 5.0f, b - 2.0f, w - 10.0f, 1.0f));
-    g.setColour (headerBarColour.withAlpha ((juce::uint8) 0x59));
+    g.setColour (Palette::headerBar.withAlpha ((juce::uint8) 0x59));
     g.fillRect (juce::Rectangle<float> (r - 2.0f, y + 5.0f, 1.0f, h - 10.0f));
 }
 } // namespace
+
+//==============================================================================
+// The constructor's tables: every control that is bound to a parameter, with what it shows.
+enum class SliderKind { knob, fader };
+
+struct BrulkBassAudioProcessorEditor::SliderRow
+{
+    Slider& slider;
+    Label& label;
+    const char* text;
+    SliderKind kind;
+    const char* parameterID;
+    Formatter formatter;
+
+    // A fader's parameter may also have a knob (the mixer's levels), so the fader's ID says "fader".
+    juce::String componentID() const
+    {
+        return kind == SliderKind::fader ? juce::String (parameterID) + ".fader" : juce::String (parameterID);
+    }
+};
+
+struct BrulkBassAudioProcessorEditor::ComboBoxRow
+{
+    ComboBox& box;
+    Label& label;
+    const char* text;
+    const char* parameterID;
+    juce::StringArray items;
+};
+
+struct BrulkBassAudioProcessorEditor::ToggleRow
+{
+    ToggleButton& button;
+    Label& label;
+    const char* text;
+    const char* parameterID;
+};
+
+// In the order their attachments are made.
+std::vector<BrulkBassAudioProcessorEditor::SliderRow> BrulkBassAudioProcessorEditor::sliderRows()
+{
+    constexpr auto knob = SliderKind::knob;
+    constexpr auto fader = SliderKind::fader;
+
+    return {
+        { osc1OctaveSlider,     osc1OctaveLabel,     "OCTAVE",      knob,  ParamID::osc1Octave,      formatSignedInteger },
+        { osc1SemitoneSlider,   osc1SemitoneLabel,   "SEMI",        knob,  ParamID::osc1Semitone,    formatSignedInteger },
+        { osc1FineSlider,       osc1FineLabel,       "FINE",        knob,  ParamID::osc1Fine,        formatSignedInteger },
+        { osc1PulseWidthSlider, osc1PulseWidthLabel, "PULSE WIDTH", knob,  ParamID::osc1PulseWidth,  formatAlreadyPercent },
+        { osc1LevelSlider,      osc1LevelLabel,      "LEVEL",       knob,  ParamID::osc1Level,       formatPercent },
+        { osc2OctaveSlider,     osc2OctaveLabel,     "OCTAVE",      knob,  ParamID::osc2Octave,      formatSignedInteger },
+        { osc2SemitoneSlider,   osc2SemitoneLabel,   "SEMI",        knob,  ParamID::osc2Semitone,    formatSignedInteger },
+        { osc2FineSlider,       osc2FineLabel,       "FINE",        knob,  ParamID::osc2Fine,        formatSignedInteger },
+        { osc2PulseWidthSlider, osc2PulseWidthLabel, "PULSE WIDTH", knob,  ParamID::osc2PulseWidth,  formatAlreadyPercent },
+        { osc2LevelSlider,      osc2LevelLabel,      "LEVEL",       knob,  ParamID::osc2Level,       formatPercent },
+        { sub1LevelSlider,      sub1LevelLabel,      "LEVEL",       knob,  ParamID::sub1Level,       formatPercent },
+        { sub2LevelSlider,      sub2LevelLabel,      "LEVEL",       knob,  ParamID::sub2Level,       formatPercent },
+        { masterSlider,         masterLabel,         "MASTER",      knob,  ParamID::masterLevel,     formatPercent },
+        { mixOsc1Slider,        mixOsc1Label,        "OSC 1",       fader, ParamID::osc1Level,       formatPercent },
+        { mixOsc2Slider,        mixOsc2Label,        "OSC 2",       fader, ParamID::osc2Level,       formatPercent },
+        { mixSub1Slider,        mixSub1Label,        "SUB 1",       fader, ParamID::sub1Level,       formatPercent },
+        { mixSub2Slider,        mixSub2Label,        "SUB 2",       fader, ParamID::sub2Level,       formatPercent },
+        { mixNoiseSlider,       mixNoiseLabel,       "NOISE",       fader, ParamID::noiseLevel,      formatPercent },
+        { noiseToneSlider,      noiseToneLabel,      "NOISE TONE",  knob,  ParamID::noiseTone,       formatPercent },
+        { cutoffSlider,         cutoffLabel,         "CUTOFF",      knob,  ParamID::filterCutoff,    formatFrequency },
+        { resonanceSlider,      resonanceLabel,      "RESONANCE",   knob,  ParamID::filterResonance, formatPercent },
+        { driveSlider,          driveLabel,          "DRIVE",       knob,  ParamID::filterDrive,     formatPercent },
+        { keyTrackSlider,       keyTrackLabel,       "KEY TRACK",   knob,  ParamID::filterKeyTrack,  formatPercent },
+        { attackSlider,         attackLabel,         "A",           fader, ParamID::ampAttack,       formatSecondsOrMs },
+        { decaySlider,          decayLabel,          "D",           fader, ParamID::ampDecay,        formatSecondsOrMs },
+        { sustainSlider,        sustainLabel,        "S",           fader, ParamID::ampSustain,      formatPercent },
+        { releaseSlider,        releaseLabel,        "R",           fader, ParamID::ampRelease,      formatSecondsOrMs },
+        { glideTimeSlider,      glideTimeLabel,      "TIME",        knob,  ParamID::glideTime,       formatSecondsOrMs },
+        { voiceCountSlider,     voiceCountLabel,     "VOICES",      knob,  ParamID::voiceCount,      formatInteger },
+        { lfoRateSlider,        lfoRateLabel,        "RATE",        knob,  ParamID::lfoRate,         formatLfoRate },
+        { lfoAmountSlider,      lfoAmountLabel,      "AMOUNT",      knob,  ParamID::lfoAmount,       formatPercent },
+        { brulkAmountSlider,    brulkAmountLabel,    "BRULK",       knob,  ParamID::brulkAmount,     formatPercent },
+        { subGrindSlider,       subGrindLabel,       "SUB GRIND",   knob,  ParamID::subGrind,        formatPercent },
+    };
+}
+
+// Each item's id is its index plus one, so that the attachment maps it to the parameter's value.
+std::vector<BrulkBassAudioProcessorEditor::ComboBoxRow> BrulkBassAudioProcessorEditor::comboBoxRows()
+{
+    using namespace ParamChoices;
+
+    return { { voiceModeBox, voiceModeLabel, "MODE",   ParamID::voiceMode,       itemsOf (voiceModes) },
+             { lfoDest1Box,  lfoDest1Label,  "Dest 1", ParamID::lfoDestination,  itemsOf (lfoDestinations) },
+             { lfoDest2Box,  lfoDest2Label,  "Dest 2", ParamID::lfoDestination2, itemsOf (lfoDestinations) } };
+}
+
+std::vector<BrulkBassAudioProcessorEditor::ToggleRow> BrulkBassAudioProcessorEditor::toggleRows()
+{
+    return { { subLockButton, subLockLabel, "SUB LOCK", ParamID::subLock },
+             { legatoButton,  legatoLabel,  "Legato",   ParamID::legato } };
+}
+
+std::vector<BrulkBassAudioProcessorEditor::WaveformGroup> BrulkBassAudioProcessorEditor::waveformGroups()
+{
+    using namespace ParamChoices;
+
+    return { { osc1WaveButtons, oscillatorRowLength, ParamID::osc1Waveform, 1001 },
+             { osc2WaveButtons, oscillatorRowLength, ParamID::osc2Waveform, 1002 },
+             { sub1WaveButtons, subWaveformCount, ParamID::sub1Waveform, 1003 },
+             { sub2WaveButtons, subWaveformCount, ParamID::sub2Waveform, 1004 },
+             { lfoWaveButtons, lfoWaveformCount, ParamID::lfoWaveform, 1005 } };
+}
 
 //==============================================================================
 BrulkBassAudioProcessorEditor::BrulkBassAudioProcessorEditor (BrulkBassAudioProcessor& processorToEdit)
     : AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit)
 {
-    setupBadge (patchNameLabel, "Init Patch");
-
-    for (const auto& group : waveformGroups())
-    {
-        for (int i = 0; i < group.count; ++i)
-            group.buttons.add (new WaveformButton (i));
-
-        setupWaveformGroup (pointersOf (group.buttons), group.parameterID, group.radioGroupId);
-    }
-
-    setupKnob (lfoRateSlider, lfoRateLabel, "RATE");
-    setupKnob (lfoAmountSlider, lfoAmountLabel, "AMOUNT");
-
-    setupKnob (brulkAmountSlider, brulkAmountLabel, "BRULK");
-    setupKnob (subGrindSlider, subGrindLabel, "SUB GRIND");
-    setupToggle (subLockButton, subLockLabel, "SUB LOCK");
-    setupKnob (driftSlider, driftLabel, "DRIFT");
-    setupKnob (biteSlider, biteLabel, "BITE");
-
-    // Shown and operable, but bound to nothing: each editor starts them afresh.
-    for (auto* unbound : { &driftSlider, &biteSlider })
-    {
-        unbound->setRange (0.0, 1.0, 0.001);
-        unbound->setValue (0.0, juce::dontSendNotification);
-        setTextFormatter (*unbound, formatPercent);
-    }
-
-    setupComboBox (rustModeBox, rustModeLabel, "RUST LFO MODE", rustModes);
-    rustModeBox.setSelectedId (1, juce::dontSendNotification);
-
-    setupKnob (osc1OctaveSlider, osc1OctaveLabel, "OCTAVE");
-    setupKnob (osc1SemitoneSlider, osc1SemitoneLabel, "SEMI");
-    setupKnob (osc1FineSlider, osc1FineLabel, "FINE");
-    setupKnob (osc1PulseWidthSlider, osc1PulseWidthLabel, "PULSE WIDTH");
-    setupKnob (osc1LevelSlider, osc1LevelLabel, "LEVEL");
-    setupKnob (osc2OctaveSlider, osc2OctaveLabel, "OCTAVE");
-    setupKnob (osc2SemitoneSlider, osc2SemitoneLabel, "SEMI");
-    setupKnob (osc2FineSlider, osc2FineLabel, "FINE");
-    setupKnob (osc2PulseWidthSlider, osc2PulseWidthLabel, "PULSE WIDTH");
-    setupKnob (osc2LevelSlider, osc2LevelLabel, "LEVEL");
-    setupKnob (sub1LevelSlider, sub1LevelLabel, "LEVEL");
-    setupKnob (sub2LevelSlider, sub2LevelLabel, "LEVEL");
-
-    for (auto [label, text, colour] : { std::tuple { &sub1TitleLabel, "SUB 1", orangeColour },
-                                        std::tuple { &sub2TitleLabel, "SUB 2", orangeColour },
-                                        std::tuple { &sub1WaveLabel, "WAVE", mutedTextColour },
-                                        std::tuple { &sub2WaveLabel, "WAVE", mutedTextColour } })
-    {
-        label->setText (text, juce::dontSendNotification);
-        label->setJustificationType (juce::Justification::centredLeft);
-        label->setColour (Label::textColourId, colour);
-        label->setColour (Label::backgroundColourId, juce::Colours::transparentBlack);
-        addAndMakeVisible (*label);
-    }
-
-    setupFader (mixOsc1Slider, mixOsc1Label, "OSC 1");
-    setupFader (mixOsc2Slider, mixOsc2Label, "OSC 2");
-    setupFader (mixSub1Slider, mixSub1Label, "SUB 1");
-    setupFader (mixSub2Slider, mixSub2Label, "SUB 2");
-    setupFader (mixNoiseSlider, mixNoiseLabel, "NOISE");
-    setupKnob (masterSlider, masterLabel, "MASTER");
-    setupKnob (noiseToneSlider, noiseToneLabel, "NOISE TONE");
-
-    setupBadge (filterTypeLabel, "LP24");
-    setupKnob (cutoffSlider, cutoffLabel, "CUTOFF");
-    setupKnob (resonanceSlider, resonanceLabel, "RESONANCE");
-    setupKnob (driveSlider, driveLabel, "DRIVE");
-    setupKnob (keyTrackSlider, keyTrackLabel, "KEY TRACK");
-
-    setupFader (attackSlider, attackLabel, "A");
-    setupFader (decaySlider, decayLabel, "D");
-    setupFader (sustainSlider, sustainLabel, "S");
-    setupFader (releaseSlider, releaseLabel, "R");
-    setupKnob (glideTimeSlider, glideTimeLabel, "TIME");
-
-    setupComboBox (voiceModeBox, voiceModeLabel, "MODE", voiceModes);
-    setupKnob (voiceCountSlider, voiceCountLabel, "VOICES");
-    voiceCountSlider.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
-    voiceCountSlider.setTextBoxStyle (Slider::TextBoxBelow, false, 72, 20);
-    setupComboBox (lfoDest1Box, lfoDest1Label, "Dest 1", lfoDestinations);
-    setupComboBox (lfoDest2Box, lfoDest2Label, "Dest 2", lfoDestinations);
-    setupToggle (legatoButton, legatoLabel, "Legato");
-
-    struct SliderBinding { const char* parameterID; Slider& slider; Formatter formatter; };
-    const SliderBinding sliderBindings[] = {
-        { "osc1_octave", osc1OctaveSlider, formatSignedInteger },
-        { "osc1_semitone", osc1SemitoneSlider, formatSignedInteger },
-        { "osc1_fine", osc1FineSlider, formatSignedInteger },
-        { "osc1_pulse_width", osc1PulseWidthSlider, formatAlreadyPercent },
-        { "osc1_level", osc1LevelSlider, formatPercent },
-        { "osc2_octave", osc2OctaveSlider, formatSignedInteger },
-        { "osc2_semitone", osc2SemitoneSlider, formatSignedInteger },
-        { "osc2_fine", osc2FineSlider, formatSignedInteger },
-        { "osc2_pulse_width", osc2PulseWidthSlider, formatAlreadyPercent },
-        { "osc2_level", osc2LevelSlider, formatPercent },
-        { "sub1_level", sub1LevelSlider, formatPercent },
-        { "sub2_level", sub2LevelSlider, formatPercent },
-        { "master_level", masterSlider, formatPercent },
-        { "osc1_level", mixOsc1Slider, formatPercent },
-        { "osc2_level", mixOsc2Slider, formatPercent },
-        { "sub1_level", mixSub1Slider, formatPercent },
-        { "sub2_level", mixSub2Slider, formatPercent },
-        { "noise_level", mixNoiseSlider, formatPercent },
-        { "noise_tone", noiseToneSlider, formatPercent },
-        { "filter_cutoff", cutoffSlider, formatFrequency },
-        { "filter_resonance", resonanceSlider, formatPercent },
-        { "filter_drive", driveSlider, formatPercent },
-        { "filter_key_track", keyTrackSlider, formatPercent },
-        { "amp_attack", attackSlider, formatSecondsOrMs },
-        { "amp_decay", decaySlider, formatSecondsOrMs },
-        { "amp_sustain", sustainSlider, formatPercent },
-        { "amp_release", releaseSlider, formatSecondsOrMs },
-        { "glide_time", glideTimeSlider, formatSecondsOrMs },
-        { "voice_count", voiceCountSlider, formatInteger },
-        { "lfo_rate", lfoRateSlider, formatLfoRate },
-        { "lfo_amount", lfoAmountSlider, formatPercent },
-        { "brulk_amount", brulkAmountSlider, formatPercent },
-        { "sub_grind", subGrindSlider, formatPercent },
-    };
-
-    auto& tree = audioProcessor.parameters;
-
-    for (const auto& binding : sliderBindings)
-        sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, binding.parameterID, binding.slider));
-
-    for (auto [parameterID, box] : { std::pair { "voice_mode", &voiceModeBox },
-                                     std::pair { "lfo_destination", &lfoDest1Box },
-                                     std::pair { "lfo_destination_2", &lfoDest2Box } })
-        comboBoxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, parameterID, *box));
-
-    subLockAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, "sub_lock", subLockButton);
-
-    // After the attachments, which install the parameter's own texts.
-    for (const auto& binding : sliderBindings)
-        setTextFormatter (binding.slider, binding.formatter);
-    setTextFormatter (driftSlider, formatPercent);
-    setTextFormatter (biteSlider, formatPercent);
-
-    // The text boxes still hold the texts of before; show every value in its own format from the start.
-    for (auto* child : getChildren())
-        if (auto* slider = dynamic_cast<Slider*> (child))
-            slider->updateText();
-
-    // No attachment for legato: the button follows the parameter through the timer.
-    syncLegatoButton();
-    legatoButton.onClick = [this]
-    {
-        audioProcessor.parameters.getParameterAsValue ("legato").setValue (legatoButton.getToggleState() ? 1.0 : 0.0);
-    };
+    setupCaptions();
+    setupWaveformGroups();
+    setupSliders();
+    setupComboBoxes();
+    setupToggles();
+    setupUnboundControls();
+    attachControls();
+    showValueTexts();
+    bindLegatoButton();
 
     setLookAndFeel (&lookAndFeel);
     startTimer (syncPeriodMs);
@@ -349,12 +328,140 @@ BrulkBassAudioProcessorEditor::~BrulkBassAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+// The labels that name no control of their own: the two badges, the sub oscillators' titles and
+// the captions of their waveform rows.
+void BrulkBassAudioProcessorEditor::setupCaptions()
+{
+    setupBadge (patchNameLabel, "Init Patch");
+    patchNameLabel.setComponentID ("patch_name");
+    setupBadge (filterTypeLabel, "LP24");
+    filterTypeLabel.setComponentID ("filter_type");
+
+    struct Caption { Label& label; const char* text; juce::Colour colour; juce::String componentID; };
+    const Caption captions[] = {
+        { sub1TitleLabel, "SUB 1", Palette::orange, "sub1_title" },
+        { sub2TitleLabel, "SUB 2", Palette::orange, "sub2_title" },
+        { sub1WaveLabel, "WAVE", Palette::mutedText, labelIdOf (ParamID::sub1Waveform) },
+        { sub2WaveLabel, "WAVE", Palette::mutedText, labelIdOf (ParamID::sub2Waveform) },
+    };
+
+    for (const auto& caption : captions)
+    {
+        auto& label = caption.label;
+        label.setText (caption.text, juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setColour (Label::textColourId, caption.colour);
+        label.setColour (Label::backgroundColourId, juce::Colours::transparentBlack);
+        label.setComponentID (caption.componentID);
+        addAndMakeVisible (label);
+    }
+}
+
+void BrulkBassAudioProcessorEditor::setupWaveformGroups()
+{
+    for (const auto& group : waveformGroups())
+    {
+        for (int i = 0; i < group.count; ++i)
+            group.buttons.add (new WaveformButton (i));
+
+        setupWaveformGroup (pointersOf (group.buttons), group.parameterID, group.radioGroupId);
+    }
+}
+
+void BrulkBassAudioProcessorEditor::setupSliders()
+{
+    for (const auto& row : sliderRows())
+    {
+        if (row.kind == SliderKind::fader)
+            setupFader (row.slider, row.label, row.text);
+        else
+            setupKnob (row.slider, row.label, row.text);
+
+        identify (row.slider, row.label, row.componentID());
+    }
+
+    // The voice count shows its number under the knob, in a wider box.
+    voiceCountSlider.setTextBoxStyle (Slider::TextBoxBelow, false, 72, 20);
+}
+
+void BrulkBassAudioProcessorEditor::setupComboBoxes()
+{
+    for (const auto& row : comboBoxRows())
+    {
+        setupComboBox (row.box, row.label, row.text, row.items);
+        identify (row.box, row.label, row.parameterID);
+    }
+}
+
+void BrulkBassAudioProcessorEditor::setupToggles()
+{
+    for (const auto& row : toggleRows())
+    {
+        setupToggle (row.button, row.label, row.text);
+        identify (row.button, row.label, row.parameterID);
+    }
+}
+
+// Shown and operable, but bound to nothing: each editor starts them afresh.
+void BrulkBassAudioProcessorEditor::setupUnboundControls()
+{
+    for (auto [knob, label, text, id] : { std::tuple { &driftSlider, &driftLabel, "DRIFT", "drift" },
+                                          std::tuple { &biteSlider, &biteLabel, "BITE", "bite" } })
+    {
+        setupKnob (*knob, *label, text);
+        identify (*knob, *label, id);
+        knob->setRange (0.0, 1.0, 0.001);
+        knob->setValue (0.0, juce::dontSendNotification);
+        setTextFormatter (*knob, formatPercent);
+    }
+
+    setupComboBox (rustModeBox, rustModeLabel, "RUST LFO MODE", rustModes);
+    identify (rustModeBox, rustModeLabel, "rust_mode");
+    rustModeBox.setSelectedId (1, juce::dontSendNotification);
+}
+
+void BrulkBassAudioProcessorEditor::attachControls()
+{
+    using Tree = juce::AudioProcessorValueTreeState;
+    auto& tree = audioProcessor.parameters;
+
+    for (const auto& row : sliderRows())
+        sliderAttachments.push_back (std::make_unique<Tree::SliderAttachment> (tree, row.parameterID, row.slider));
+
+    for (const auto& row : comboBoxRows())
+        comboBoxAttachments.push_back (std::make_unique<Tree::ComboBoxAttachment> (tree, row.parameterID, row.box));
+
+    subLockAttachment = std::make_unique<Tree::ButtonAttachment> (tree, ParamID::subLock, subLockButton);
+}
+
+// After the attachments, which install the parameters' own texts.
+void BrulkBassAudioProcessorEditor::showValueTexts()
+{
+    for (const auto& row : sliderRows())
+        setTextFormatter (row.slider, row.formatter);
+
+    // The text boxes still hold the texts of before; show every value in its own format from the start.
+    for (auto* child : getChildren())
+        if (auto* slider = dynamic_cast<Slider*> (child))
+            slider->updateText();
+}
+
+// No attachment for legato: the button follows the parameter through the timer.
+void BrulkBassAudioProcessorEditor::bindLegatoButton()
+{
+    syncLegatoButton();
+    legatoButton.onClick = [this]
+    {
+        audioProcessor.parameters.getParameterAsValue (ParamID::legato).setValue (legatoButton.getToggleState() ? 1.0 : 0.0);
+    };
+}
+
 //==============================================================================
 void BrulkBassAudioProcessorEditor::setupControlLabel (Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (Label::textColourId, mutedTextColour);
+    label.setColour (Label::textColourId, Palette::mutedText);
     addAndMakeVisible (label);
 }
 
@@ -362,9 +469,9 @@ void BrulkBassAudioProcessorEditor::setupBadge (Label& label, const juce::String
 {
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (Label::textColourId, textColour);
-    label.setColour (Label::backgroundColourId, badgeBackground);
-    label.setColour (Label::outlineColourId, badgeOutline);
+    label.setColour (Label::textColourId, Palette::lightText);
+    label.setColour (Label::backgroundColourId, Palette::badge);
+    label.setColour (Label::outlineColourId, Palette::warmEdge);
     addAndMakeVisible (label);
 }
 
@@ -388,8 +495,8 @@ void BrulkBassAudioProcessorEditor::setupToggle (ToggleButton& button, Label& la
 {
     setupControlLabel (label, text);
     button.setButtonText ({});
-    button.setColour (ToggleButton::tickColourId, orangeColour);
-    button.setColour (ToggleButton::tickDisabledColourId, mutedTextColour);
+    button.setColour (ToggleButton::tickColourId, Palette::orange);
+    button.setColour (ToggleButton::tickDisabledColourId, Palette::mutedText);
     addAndMakeVisible (button);
 }
 
@@ -403,15 +510,6 @@ void BrulkBassAudioProcessorEditor::setupComboBox (ComboBox& box, Label& label, 
 }
 
 //==============================================================================
-std::vector<BrulkBassAudioProcessorEditor::WaveformGroup> BrulkBassAudioProcessorEditor::waveformGroups()
-{
-    return { { osc1WaveButtons, 6, "osc1_waveform", 1001 },
-             { osc2WaveButtons, 6, "osc2_waveform", 1002 },
-             { sub1WaveButtons, 4, "sub1_waveform", 1003 },
-             { sub2WaveButtons, 4, "sub2_waveform", 1004 },
-             { lfoWaveButtons, 4, "lfo_waveform", 1005 } };
-}
-
 void BrulkBassAudioProcessorEditor::setupWaveformGroup (std::vector<WaveformButton*> buttons,
                                                         const juce::String& parameterID, int radioGroupId)
 {
@@ -420,6 +518,7 @@ void BrulkBassAudioProcessorEditor::setupWaveformGroup (std::vector<WaveformButt
         auto* button = buttons[i];
         button->setRadioGroupId (radioGroupId);
         button->setClickingTogglesState (true);
+        button->setComponentID (parameterID + "." + juce::String ((int) i));
         addAndMakeVisible (button);
 
         // Writes whatever the row offers; the parameter limits it to its own range.
@@ -449,7 +548,7 @@ void BrulkBassAudioProcessorEditor::syncWaveformGroup (const std::vector<Wavefor
 
 void BrulkBassAudioProcessorEditor::syncLegatoButton()
 {
-    if (auto* raw = audioProcessor.parameters.getRawParameterValue ("legato"))
+    if (auto* raw = audioProcessor.parameters.getRawParameterValue (ParamID::legato))
         legatoButton.setToggleState (raw->load() > 0.5f, juce::dontSendNotification);
 }
 
@@ -552,7 +651,7 @@ void BrulkBassAudioProcessorEditor::layOutMixer()
         // Always usable and readable, whatever was done to them before.
         fader->setEnabled (true);
         fader->setAlpha (1.0f);
-        label->setColour (Label::textColourId, mutedTextColour);
+        label->setColour (Label::textColourId, Palette::mutedText);
     }
 
     constexpr int masterWidth = 90;
@@ -668,24 +767,24 @@ void BrulkBassAudioProcessorEditor::layOutCharacter()
 //==============================================================================
 void BrulkBassAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
+    g.fillAll (Palette::background);
 
-    g.setColour (headerBarColour);
+    g.setColour (Palette::headerBar);
     g.fillRect (getLocalBounds().removeFromTop (54));
 
-    g.setColour (orangeColour);
+    g.setColour (Palette::orange);
     g.setFont (makeFont (28.0f, juce::Font::bold));
     g.drawText ("BRULK BASS", juce::Rectangle<float> (28.0f, 13.0f, 280.0f, 30.0f), juce::Justification::centredLeft, true);
 
-    drawSection (g, osc1Area, "OSCILLATOR 1");
-    drawSection (g, osc2Area, "OSCILLATOR 2");
-    drawSection (g, mixerArea, "MIXER");
-    drawSection (g, filterArea, "FILTER");
-    drawSection (g, envelopeArea, "ENVELOPE (AMP)");
-    drawSection (g, glideArea, "GLIDE");
-    drawSection (g, voiceArea, "VOICES");
-    drawSection (g, lfoArea, "LFO");
-    drawSection (g, brulkArea, "BRULK CIRCUIT");
+    for (const auto& section : sections())
+        drawSection (g, section.area, section.title);
+}
+
+std::vector<BrulkBassAudioProcessorEditor::Section> BrulkBassAudioProcessorEditor::sections() const
+{
+    return { { "OSCILLATOR 1", osc1Area }, { "OSCILLATOR 2", osc2Area }, { "MIXER", mixerArea },
+             { "FILTER", filterArea }, { "ENVELOPE (AMP)", envelopeArea }, { "GLIDE", glideArea },
+             { "VOICES", voiceArea }, { "LFO", lfoArea }, { "BRULK CIRCUIT", brulkArea } };
 }
 
 void BrulkBassAudioProcessorEditor::drawSection (juce::Graphics& g, Rect area, const juce::String& title)
@@ -696,7 +795,7 @@ void BrulkBassAudioProcessorEditor::drawSection (juce::Graphics& g, Rect area, c
     const auto plate = area.toFloat();
     const float x = plate.getX(), y = plate.getY(), w = plate.getWidth(), h = plate.getHeight();
 
-    g.setColour (panelColour);
+    g.setColour (Palette::panel);
     g.fillRoundedRectangle (plate, 5.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x14ffffff), x, y, juce::Colour (0x22000000), x + w, y + h, false));
     g.fillRoundedRectangle (plate, 5.0f);
@@ -710,14 +809,14 @@ void BrulkBassAudioProcessorEditor::drawSection (juce::Graphics& g, Rect area, c
 
     g.setColour (juce::Colour (0x8c000000));
     g.drawRoundedRectangle (plate.expanded (1.0f), 6.0f, 1.5f);
-    g.setColour (panelOutlineColour.withAlpha ((juce::uint8) 0xd9));
+    g.setColour (Palette::highlight.withAlpha ((juce::uint8) 0xd9));
     g.drawRoundedRectangle (plate.reduced (0.5f), 5.0f, 1.2f);
 
     for (auto [cx, cy] : { std::pair { x + 8.0f, y + 8.0f }, std::pair { x + w - 8.0f, y + 8.0f },
                            std::pair { x + 8.0f, y + h - 8.0f }, std::pair { x + w - 8.0f, y + h - 8.0f } })
         drawScrew (g, cx, cy);
 
-    g.setColour (orangeColour);
+    g.setColour (Palette::orange);
     g.setFont (makeFont (12.5f, juce::Font::bold));
     g.drawText (title, juce::Rectangle<float> (x, y, w, juce::jmin (h, 28.0f)), juce::Justification::centred, true);
 }

@@ -8,8 +8,17 @@
 
 // The plug-in window: nine framed sections of knobs, faders, selectors and toggles, each bound to
 // its parameter. It reads and writes nothing of the processor but its parameters.
+//
+// Every control can be found by its component ID. A control bound to a parameter carries the
+// parameter's identifier, a fader with ".fader" after it (the mixer's faders share their parameters
+// with the oscillators' level knobs); a waveform button its row's identifier, "." and its index; a
+// control's label the control's ID and ".label". The rest name themselves: "patch_name",
+// "filter_type", "sub1_title", "sub2_title", "drift", "bite" and "rust_mode".
+//
+// The timer that keeps the waveform rows and the legato toggle in step with their parameters is a
+// public base, so that whoever holds the editor (a test) can see it run and tick it.
 class BrulkBassAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                      private juce::Timer
+                                      public juce::Timer
 {
 public:
     explicit BrulkBassAudioProcessorEditor (BrulkBassAudioProcessor& processorToEdit);
@@ -17,6 +26,19 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // A framed panel: its painted title and where the last layout put it.
+    struct Section
+    {
+        const char* title;
+        juce::Rectangle<int> area;
+    };
+
+    // The nine panels, in the order they are painted.
+    std::vector<Section> sections() const;
+
+    // Paints one panel behind its controls; a panel of no width or height paints nothing.
+    void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title);
 
 private:
     using Slider = juce::Slider;
@@ -28,8 +50,6 @@ private:
 
     void timerCallback() override;
 
-    void drawSection (juce::Graphics& g, Rect area, const juce::String& title);
-
     // A row of waveform buttons acting as a radio group for one parameter.
     struct WaveformGroup
     {
@@ -39,7 +59,27 @@ private:
         int radioGroupId;
     };
 
+    // The tables the constructor is built from; defined with the constructor.
+    struct SliderRow;
+    struct ComboBoxRow;
+    struct ToggleRow;
+
     std::vector<WaveformGroup> waveformGroups();
+    std::vector<SliderRow> sliderRows();
+    std::vector<ComboBoxRow> comboBoxRows();
+    std::vector<ToggleRow> toggleRows();
+
+    // The constructor's steps.
+    void setupCaptions();
+    void setupWaveformGroups();
+    void setupSliders();
+    void setupComboBoxes();
+    void setupToggles();
+    void setupUnboundControls();
+    void attachControls();
+    void showValueTexts();
+    void bindLegatoButton();
+
     void setupWaveformGroup (std::vector<WaveformButton*> buttons, const juce::String& parameterID, int radioGroupId);
     void syncWaveformGroup (const std::vector<WaveformButton*>& buttons, const juce::String& parameterID);
     void syncLegatoButton();
@@ -129,9 +169,6 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> subLockAttachment;
 
     BrulkLookAndFeel lookAndFeel;
-
-    // Tests reach the controls through this.
-    friend struct EditorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrulkBassAudioProcessorEditor)
 };

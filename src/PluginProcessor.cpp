@@ -105,7 +105,9 @@ void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert
 // Octave and semitone values are bounded by their parameters; this limit only keeps the
 // conversion to an integer defined.
 constexpr int discreteLimit = 1 << 20;
-constexpr int waveformCount = 5, subWaveformCount = 4, lfoWaveformCount = 4, lfoDestinationCount = 6;
+constexpr int waveformCount = ParamChoices::countOf (ParamChoices::oscillatorWaveforms);
+constexpr int lfoDestinationCount = ParamChoices::countOf (ParamChoices::lfoDestinations);
+using ParamChoices::subWaveformCount, ParamChoices::lfoWaveformCount;
 } // namespace
 
 void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept

@@ -63,47 +63,55 @@ void Voice::clear() noexcept
     envelope.reset();
 }
 
-const std::array<SynthEngine::ParameterBinding, 39> SynthEngine::parameterBindings { {
-    { "osc1_waveform",     &SynthEngine::osc1WaveformParam },
-    { "osc1_octave",       &SynthEngine::osc1OctaveParam },
-    { "osc1_semitone",     &SynthEngine::osc1SemitoneParam },
-    { "osc1_fine",         &SynthEngine::osc1FineParam },
-    { "osc1_pulse_width",  &SynthEngine::osc1PulseWidthParam },
-    { "osc1_level",        &SynthEngine::osc1LevelParam },
-    { "osc2_waveform",     &SynthEngine::osc2WaveformParam },
-    { "osc2_octave",       &SynthEngine::osc2OctaveParam },
-    { "osc2_semitone",     &SynthEngine::osc2SemitoneParam },
-    { "osc2_fine",         &SynthEngine::osc2FineParam },
-    { "osc2_pulse_width",  &SynthEngine::osc2PulseWidthParam },
-    { "osc2_level",        &SynthEngine::osc2LevelParam },
-    { "sub1_level",        &SynthEngine::sub1LevelParam },
-    { "sub2_level",        &SynthEngine::sub2LevelParam },
-    { "master_level",      &SynthEngine::masterLevelParam },
-    { "sub1_waveform",     &SynthEngine::sub1WaveformParam },
-    { "sub2_waveform",     &SynthEngine::sub2WaveformParam },
-    { "filter_cutoff",     &SynthEngine::filterCutoffParam },
-    { "filter_resonance",  &SynthEngine::filterResonanceParam },
-    { "filter_drive",      &SynthEngine::filterDriveParam },
-    { "filter_key_track",  &SynthEngine::filterKeyTrackParam },
-    { "amp_attack",        &SynthEngine::ampAttackParam },
-    { "amp_decay",         &SynthEngine::ampDecayParam },
-    { "amp_sustain",       &SynthEngine::ampSustainParam },
-    { "amp_release",       &SynthEngine::ampReleaseParam },
-    { "glide_time",        &SynthEngine::glideTimeParam },
-    { "voice_count",       &SynthEngine::voiceCountParam },
-    { "voice_mode",        &SynthEngine::voiceModeParam },
-    { "legato",            &SynthEngine::legatoParam },
-    { "noise_level",       &SynthEngine::noiseLevelParam },
-    { "noise_tone",        &SynthEngine::noiseToneParam },
-    { "brulk_amount",      &SynthEngine::brulkAmountParam },
-    { "sub_lock",          &SynthEngine::subLockParam },
-    { "sub_grind",         &SynthEngine::subGrindParam },
-    { "lfo_rate",          &SynthEngine::lfoRateParam },
-    { "lfo_waveform",      &SynthEngine::lfoWaveformParam },
-    { "lfo_amount",        &SynthEngine::lfoAmountParam },
-    { "lfo_destination",   &SynthEngine::lfoDestinationParam },
-    { "lfo_destination_2", &SynthEngine::lfoDestination2Param },
-} };
+namespace
+{
+// Sized by its rows: with a row too few or too many it fits neither the assertion nor the member.
+const SynthEngine::ParameterBinding bindingRows[] = {
+    { ParamID::osc1Waveform,    &SynthEngine::osc1WaveformParam },
+    { ParamID::osc1Octave,      &SynthEngine::osc1OctaveParam },
+    { ParamID::osc1Semitone,    &SynthEngine::osc1SemitoneParam },
+    { ParamID::osc1Fine,        &SynthEngine::osc1FineParam },
+    { ParamID::osc1PulseWidth,  &SynthEngine::osc1PulseWidthParam },
+    { ParamID::osc1Level,       &SynthEngine::osc1LevelParam },
+    { ParamID::osc2Waveform,    &SynthEngine::osc2WaveformParam },
+    { ParamID::osc2Octave,      &SynthEngine::osc2OctaveParam },
+    { ParamID::osc2Semitone,    &SynthEngine::osc2SemitoneParam },
+    { ParamID::osc2Fine,        &SynthEngine::osc2FineParam },
+    { ParamID::osc2PulseWidth,  &SynthEngine::osc2PulseWidthParam },
+    { ParamID::osc2Level,       &SynthEngine::osc2LevelParam },
+    { ParamID::sub1Level,       &SynthEngine::sub1LevelParam },
+    { ParamID::sub2Level,       &SynthEngine::sub2LevelParam },
+    { ParamID::masterLevel,     &SynthEngine::masterLevelParam },
+    { ParamID::sub1Waveform,    &SynthEngine::sub1WaveformParam },
+    { ParamID::sub2Waveform,    &SynthEngine::sub2WaveformParam },
+    { ParamID::filterCutoff,    &SynthEngine::filterCutoffParam },
+    { ParamID::filterResonance, &SynthEngine::filterResonanceParam },
+    { ParamID::filterDrive,     &SynthEngine::filterDriveParam },
+    { ParamID::filterKeyTrack,  &SynthEngine::filterKeyTrackParam },
+    { ParamID::ampAttack,       &SynthEngine::ampAttackParam },
+    { ParamID::ampDecay,        &SynthEngine::ampDecayParam },
+    { ParamID::ampSustain,      &SynthEngine::ampSustainParam },
+    { ParamID::ampRelease,      &SynthEngine::ampReleaseParam },
+    { ParamID::glideTime,       &SynthEngine::glideTimeParam },
+    { ParamID::voiceCount,      &SynthEngine::voiceCountParam },
+    { ParamID::voiceMode,       &SynthEngine::voiceModeParam },
+    { ParamID::legato,          &SynthEngine::legatoParam },
+    { ParamID::noiseLevel,      &SynthEngine::noiseLevelParam },
+    { ParamID::noiseTone,       &SynthEngine::noiseToneParam },
+    { ParamID::brulkAmount,     &SynthEngine::brulkAmountParam },
+    { ParamID::subLock,         &SynthEngine::subLockParam },
+    { ParamID::subGrind,        &SynthEngine::subGrindParam },
+    { ParamID::lfoRate,         &SynthEngine::lfoRateParam },
+    { ParamID::lfoWaveform,     &SynthEngine::lfoWaveformParam },
+    { ParamID::lfoAmount,       &SynthEngine::lfoAmountParam },
+    { ParamID::lfoDestination,  &SynthEngine::lfoDestinationParam },
+    { ParamID::lfoDestination2, &SynthEngine::lfoDestination2Param },
+};
+
+static_assert (std::size (bindingRows) == parameterCount, "one binding per parameter identifier");
+} // namespace
+
+const SynthEngine::ParameterBindings& SynthEngine::parameterBindings = bindingRows;
 
 namespace
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterIDs.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -166,7 +168,8 @@ struct SynthEngine
         const char* identifier;
         RawValue SynthEngine::*field;
     };
-    static const std::array<ParameterBinding, 39> parameterBindings;
+    using ParameterBindings = ParameterBinding[parameterCount];
+    static const ParameterBindings& parameterBindings;
 
     // Stores the rate (not a positive finite number means 44.1 kHz; one outside the range above is
     // limited to it), derives every ramp length from it, prepares the filter and resets. Parameter

@@ -1,18 +1,11 @@
 #include "WaveformButton.h"
 
+#include "Palette.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr int placeholderIndex = 5;
-
-const juce::Colour selectedPlate { 0xff221508 };
-const juce::Colour hoverPlate { 0xff1a1b18 };
-const juce::Colour placeholderLine { 0xff2e3029 };
-const juce::Colour selectedLine { 0xffe07830 };
-const juce::Colour hoverLine { 0xff8a8880 };
-const juce::Colour idleLine { 0xff585a55 };
-
 // Where the shape is drawn inside the button, lines kept one pixel inside vertically.
 struct DrawingBox
 {
@@ -95,14 +88,14 @@ void WaveformButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHigh
 
     if (! placeholder && (on || shouldDrawButtonAsHighlighted))
     {
-        g.setColour (on ? selectedPlate : hoverPlate);
+        g.setColour (on ? Palette::selectedPlate : Palette::hoverPlate);
         g.fillRoundedRectangle (plate, 2.0f);
     }
 
-    const auto lineColour = placeholder ? placeholderLine
-                          : on ? selectedLine
-                          : shouldDrawButtonAsHighlighted ? hoverLine
-                          : idleLine;
+    const auto lineColour = placeholder ? Palette::screwHead
+                          : on ? Palette::orange
+                          : shouldDrawButtonAsHighlighted ? Palette::hoverLine
+                          : Palette::idleLine;
     g.setColour (lineColour);
 
     const auto box = drawingBoxFor (plate.getWidth(), plate.getHeight());

@@ -25,17 +25,16 @@ protected:
 
 struct WaveformRow
 {
-    const char* buttons;
     const char* parameterID;
     int defaultIndex;
 };
 
 const WaveformRow waveformRows[] = {
-    { "osc1WaveButtons", "osc1_waveform", 2 },
-    { "osc2WaveButtons", "osc2_waveform", 2 },
-    { "sub1WaveButtons", "sub1_waveform", 0 },
-    { "sub2WaveButtons", "sub2_waveform", 0 },
-    { "lfoWaveButtons", "lfo_waveform", 0 },
+    { "osc1_waveform", 2 },
+    { "osc2_waveform", 2 },
+    { "sub1_waveform", 0 },
+    { "sub2_waveform", 0 },
+    { "lfo_waveform", 0 },
 };
 } // namespace
 
@@ -43,15 +42,15 @@ TEST_F (EditorBinding, SliderMovesReachTheirParameters)
 {
     struct Move { const char* slider; const char* parameterID; double value; };
     const Move moves[] = {
-        { "osc1FineSlider", "osc1_fine", -12.3 },
-        { "osc2PulseWidthSlider", "osc2_pulse_width", 20.0 },
-        { "masterSlider", "master_level", 0.5 },
-        { "mixNoiseSlider", "noise_level", 0.3 },
-        { "cutoffSlider", "filter_cutoff", 440.0 },
-        { "releaseSlider", "amp_release", 2.0 },
-        { "voiceCountSlider", "voice_count", 3.0 },
-        { "lfoRateSlider", "lfo_rate", 5.0 },
-        { "subGrindSlider", "sub_grind", 0.75 },
+        { "osc1_fine", "osc1_fine", -12.3 },
+        { "osc2_pulse_width", "osc2_pulse_width", 20.0 },
+        { "master_level", "master_level", 0.5 },
+        { "noise_level.fader", "noise_level", 0.3 },
+        { "filter_cutoff", "filter_cutoff", 440.0 },
+        { "amp_release.fader", "amp_release", 2.0 },
+        { "voice_count", "voice_count", 3.0 },
+        { "lfo_rate", "lfo_rate", 5.0 },
+        { "sub_grind", "sub_grind", 0.75 },
     };
 
     for (const auto& m : moves)
@@ -61,33 +60,80 @@ TEST_F (EditorBinding, SliderMovesReachTheirParameters)
     }
 }
 
+// A control whose ID names a parameter (a fader's with ".fader" after it) moves that parameter: each
+// is taken to both ends of its range, or flipped twice, and the parameter must follow.
+TEST_F (EditorBinding, EveryControlMovesTheParameterItsIDNames)
+{
+    int bound = 0;
+
+    for (auto* child : editor->getChildren())
+    {
+        const auto id = child->getComponentID().replace (".fader", "");
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        SCOPED_TRACE (child->getComponentID().toStdString());
+        const auto& range = parameter->getNormalisableRange();
+        ++bound;
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+        {
+            for (auto end : { range.start, range.end, range.start })
+            {
+                slider->setValue (end, juce::sendNotificationSync);
+                EXPECT_FLOAT_EQ (valueOf (id.toRawUTF8()), end);
+            }
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+        {
+            EXPECT_EQ (box->getNumItems() - 1, juce::roundToInt (range.end)) << "one item per value";
+
+            for (int item : { box->getNumItems() - 1, 0 })
+            {
+                box->setSelectedItemIndex (item, juce::sendNotificationSync);
+                EXPECT_EQ (valueOf (id.toRawUTF8()), (float) item);
+            }
+        }
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
+        {
+            for (int flip = 0; flip < 2; ++flip)
+            {
+                click (*toggle);
+                EXPECT_EQ (valueOf (id.toRawUTF8()), toggle->getToggleState() ? 1.0f : 0.0f);
+            }
+        }
+        else
+        {
+            ADD_FAILURE() << "named after a parameter, but of no bound kind";
+        }
+    }
+
+    EXPECT_EQ (bound, 33 + 3 + 2) << "sliders, selectors and toggles";
+}
+
 TEST_F (EditorBinding, HiddenLevelKnobsAndSubKnobsFollowTheMixerFaders)
 {
-    struct Pair { const char* fader; const char* knob; const char* parameterID; };
-    const Pair pairs[] = {
-        { "mixOsc1Slider", "osc1LevelSlider", "osc1_level" },
-        { "mixOsc2Slider", "osc2LevelSlider", "osc2_level" },
-        { "mixSub1Slider", "sub1LevelSlider", "sub1_level" },
-        { "mixSub2Slider", "sub2LevelSlider", "sub2_level" },
-    };
-
-    for (const auto& p : pairs)
+    // The knob carries the parameter's identifier, the fader the same with ".fader".
+    for (const juce::String knob : { "osc1_level", "osc2_level", "sub1_level", "sub2_level" })
     {
-        probe.slider (p.fader).setValue (0.125, juce::sendNotificationSync);
-        EXPECT_NEAR (valueOf (p.parameterID), 0.125f, 1.0e-6f) << p.fader;
-        EXPECT_NEAR (probe.slider (p.knob).getValue(), 0.125, 1.0e-6) << p.knob;
+        const auto fader = knob + ".fader";
 
-        probe.slider (p.knob).setValue (0.5, juce::sendNotificationSync);
-        EXPECT_NEAR (probe.slider (p.fader).getValue(), 0.5, 1.0e-6) << p.fader;
+        probe.slider (fader).setValue (0.125, juce::sendNotificationSync);
+        EXPECT_NEAR (valueOf (knob.toRawUTF8()), 0.125f, 1.0e-6f) << fader;
+        EXPECT_NEAR (probe.slider (knob).getValue(), 0.125, 1.0e-6) << knob;
+
+        probe.slider (knob).setValue (0.5, juce::sendNotificationSync);
+        EXPECT_NEAR (probe.slider (fader).getValue(), 0.5, 1.0e-6) << fader;
     }
 }
 
 TEST_F (EditorBinding, ComboBoxesAndTheSubLockToggleWriteTheirParameters)
 {
-    probe.control<juce::ComboBox> ("voiceModeBox").setSelectedId (2, juce::sendNotificationSync);
-    probe.control<juce::ComboBox> ("lfoDest1Box").setSelectedId (6, juce::sendNotificationSync);
-    probe.control<juce::ComboBox> ("lfoDest2Box").setSelectedId (4, juce::sendNotificationSync);
-    click (probe.control<juce::ToggleButton> ("subLockButton"));
+    probe.control<juce::ComboBox> ("voice_mode").setSelectedId (2, juce::sendNotificationSync);
+    probe.control<juce::ComboBox> ("lfo_destination").setSelectedId (6, juce::sendNotificationSync);
+    probe.control<juce::ComboBox> ("lfo_destination_2").setSelectedId (4, juce::sendNotificationSync);
+    click (probe.control<juce::ToggleButton> ("sub_lock"));
 
     EXPECT_EQ (valueOf ("voice_mode"), 1.0f);
     EXPECT_EQ (valueOf ("lfo_destination"), 5.0f);
@@ -99,30 +145,30 @@ TEST_F (EditorBinding, ClickingAWaveformButtonWritesItsIndex)
 {
     for (const auto& row : waveformRows)
     {
-        auto& buttons = probe.waveButtons (row.buttons);
-        EXPECT_EQ (selectedIn (row.buttons), row.defaultIndex) << row.buttons;
+        const auto buttons = probe.waveButtons (row.parameterID);
+        EXPECT_EQ (selectedIn (row.parameterID), row.defaultIndex) << row.parameterID;
 
         click (*buttons[1]);
-        EXPECT_EQ (valueOf (row.parameterID), 1.0f) << row.buttons;
-        EXPECT_EQ (selectedIn (row.buttons), 1) << row.buttons;
+        EXPECT_EQ (valueOf (row.parameterID), 1.0f) << row.parameterID;
+        EXPECT_EQ (selectedIn (row.parameterID), 1) << row.parameterID;
 
         // Clicking the selected button again keeps the row and the value.
         click (*buttons[1]);
-        EXPECT_EQ (valueOf (row.parameterID), 1.0f) << row.buttons;
-        EXPECT_EQ (selectedIn (row.buttons), 1) << row.buttons;
+        EXPECT_EQ (valueOf (row.parameterID), 1.0f) << row.parameterID;
+        EXPECT_EQ (selectedIn (row.parameterID), 1) << row.parameterID;
     }
 }
 
 TEST_F (EditorBinding, ThePlaceholderButtonEndsOnTheLastWaveform)
 {
-    auto& buttons = probe.waveButtons ("osc1WaveButtons");
+    const auto buttons = probe.waveButtons ("osc1_waveform");
 
     click (*buttons[5]);
     EXPECT_EQ (valueOf ("osc1_waveform"), 4.0f);
-    EXPECT_EQ (selectedIn ("osc1WaveButtons"), 5);
+    EXPECT_EQ (selectedIn ("osc1_waveform"), 5);
 
     probe.tick();
-    EXPECT_EQ (selectedIn ("osc1WaveButtons"), 4);
+    EXPECT_EQ (selectedIn ("osc1_waveform"), 4);
 }
 
 TEST_F (EditorBinding, OutsideChangesShowWithinOneTimerTick)
@@ -136,10 +182,10 @@ TEST_F (EditorBinding, OutsideChangesShowWithinOneTimerTick)
     hostSets ("legato", 1.0f);
     probe.tick();
 
-    EXPECT_EQ (selectedIn ("osc2WaveButtons"), 0);
-    EXPECT_EQ (selectedIn ("sub2WaveButtons"), 3);
-    EXPECT_EQ (selectedIn ("lfoWaveButtons"), 2);
-    EXPECT_TRUE (probe.control<juce::ToggleButton> ("legatoButton").getToggleState());
+    EXPECT_EQ (selectedIn ("osc2_waveform"), 0);
+    EXPECT_EQ (selectedIn ("sub2_waveform"), 3);
+    EXPECT_EQ (selectedIn ("lfo_waveform"), 2);
+    EXPECT_TRUE (probe.control<juce::ToggleButton> ("legato").getToggleState());
 
     // The timer only shows; it writes nothing back.
     EXPECT_EQ (valueOf ("osc2_waveform"), 0.0f);
@@ -147,7 +193,7 @@ TEST_F (EditorBinding, OutsideChangesShowWithinOneTimerTick)
 
     hostSets ("legato", 0.0f);
     probe.tick();
-    EXPECT_FALSE (probe.control<juce::ToggleButton> ("legatoButton").getToggleState());
+    EXPECT_FALSE (probe.control<juce::ToggleButton> ("legato").getToggleState());
 }
 
 TEST_F (EditorBinding, RowsRoundTheRawValueHalfAwayFromZero)
@@ -160,13 +206,13 @@ TEST_F (EditorBinding, RowsRoundTheRawValueHalfAwayFromZero)
     {
         raw.store (c.raw);
         probe.tick();
-        EXPECT_EQ (selectedIn ("sub1WaveButtons"), c.selected) << c.raw;
+        EXPECT_EQ (selectedIn ("sub1_waveform"), c.selected) << c.raw;
     }
 }
 
 TEST_F (EditorBinding, LegatoWritesOneAndZero)
 {
-    auto& legato = probe.control<juce::ToggleButton> ("legatoButton");
+    auto& legato = probe.control<juce::ToggleButton> ("legato");
     ASSERT_FALSE (legato.getToggleState());
 
     click (legato);
@@ -182,11 +228,11 @@ TEST_F (EditorBinding, DoubleClickReturnsAControlToItsParameterDefault)
 {
     struct Case { const char* slider; const char* parameterID; double moved; float defaultValue; };
     const Case cases[] = {
-        { "cutoffSlider", "filter_cutoff", 100.0, 6000.0f },
-        { "osc2FineSlider", "osc2_fine", 30.0, -7.0f },
-        { "mixOsc2Slider", "osc2_level", 0.1, 0.6f },
-        { "attackSlider", "amp_attack", 3.0, 0.01f },
-        { "voiceCountSlider", "voice_count", 2.0, 8.0f },
+        { "filter_cutoff", "filter_cutoff", 100.0, 6000.0f },
+        { "osc2_fine", "osc2_fine", 30.0, -7.0f },
+        { "osc2_level.fader", "osc2_level", 0.1, 0.6f },
+        { "amp_attack.fader", "amp_attack", 3.0, 0.01f },
+        { "voice_count", "voice_count", 2.0, 8.0f },
     };
 
     for (const auto& c : cases)
@@ -215,15 +261,15 @@ TEST_F (EditorBinding, ANewEditorShowsTheCurrentParameterValues)
     editor = std::make_unique<BrulkBassAudioProcessorEditor> (processor);
     EditorProbe fresh { *editor };
 
-    EXPECT_EQ (fresh.slider ("osc1OctaveSlider").getValue(), -1.0);
-    EXPECT_NEAR (fresh.slider ("cutoffSlider").getValue(), 1234.0, 0.1);
-    EXPECT_EQ (fresh.control<juce::ComboBox> ("voiceModeBox").getText(), "Mono");
-    EXPECT_EQ (fresh.control<juce::ComboBox> ("lfoDest2Box").getText(), "Osc 2 Pitch");
-    EXPECT_FALSE (fresh.control<juce::ToggleButton> ("subLockButton").getToggleState());
-    EXPECT_TRUE (fresh.control<juce::ToggleButton> ("legatoButton").getToggleState());
+    EXPECT_EQ (fresh.slider ("osc1_octave").getValue(), -1.0);
+    EXPECT_NEAR (fresh.slider ("filter_cutoff").getValue(), 1234.0, 0.1);
+    EXPECT_EQ (fresh.control<juce::ComboBox> ("voice_mode").getText(), "Mono");
+    EXPECT_EQ (fresh.control<juce::ComboBox> ("lfo_destination_2").getText(), "Osc 2 Pitch");
+    EXPECT_FALSE (fresh.control<juce::ToggleButton> ("sub_lock").getToggleState());
+    EXPECT_TRUE (fresh.control<juce::ToggleButton> ("legato").getToggleState());
 
-    EXPECT_EQ (::selectedIn (fresh, "osc1WaveButtons"), 4);
-    EXPECT_EQ (::selectedIn (fresh, "sub2WaveButtons"), 1);
+    EXPECT_EQ (::selectedIn (fresh, "osc1_waveform"), 4);
+    EXPECT_EQ (::selectedIn (fresh, "sub2_waveform"), 1);
 }
 
 TEST_F (EditorBinding, UnboundControlsStartAfreshInEveryEditor)
@@ -231,9 +277,9 @@ TEST_F (EditorBinding, UnboundControlsStartAfreshInEveryEditor)
     for (int opening = 0; opening < 2; ++opening)
     {
         EditorProbe current { *editor };
-        auto& drift = current.slider ("driftSlider");
-        auto& bite = current.slider ("biteSlider");
-        auto& rust = current.control<juce::ComboBox> ("rustModeBox");
+        auto& drift = current.slider ("drift");
+        auto& bite = current.slider ("bite");
+        auto& rust = current.control<juce::ComboBox> ("rust_mode");
 
         EXPECT_EQ (drift.getValue(), 0.0) << opening;
         EXPECT_EQ (bite.getValue(), 0.0) << opening;

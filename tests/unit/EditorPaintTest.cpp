@@ -126,7 +126,7 @@ TEST_F (EditorPainting, AnEmptySectionDrawsNothing)
         juce::Image canvas (juce::Image::ARGB, 100, 100, true);
         {
             juce::Graphics g (canvas);
-            probe.drawSection (g, area, "OSCILLATOR 1");
+            editor.drawSection (g, area, "OSCILLATOR 1");
         }
 
         for (int y = 0; y < 100; ++y)

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "NumberText.h"
+#include "ParameterIDs.h"
 #include "RenderError.h"
 
 #include <functional>
@@ -146,6 +147,10 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
 
 juce::String usageText (const juce::StringArray& parameterLines)
 {
+    // Examples in the parameters' own names: a value in its unit, a choice by its item.
+    const auto cutoffExample = juce::String (ParamID::filterCutoff) + "=400";
+    const auto waveformExample = juce::String (ParamID::osc1Waveform) + "=" + ParamChoices::oscillatorWaveforms[3];
+
     return juce::String (R"(Usage: brulk-render song.mid [-o song.wav] [options]
 
 Plays every note of a Standard MIDI File (type 0 or 1, all tracks, any channel) through the
@@ -158,8 +163,8 @@ Brulk Bass instrument, offline, and writes a WAV file.
       --format 16|24|32f 16- or 24-bit integer, or 32-bit float samples (default 24)
       --tail SECONDS     longest ring-out after the last note event (default 2); it ends
                          sooner once the output stays below -90 dBFS for 0.1 s
-      --set ID=VALUE     sets a parameter in its own units, e.g. filter_cutoff=400 or
-                         osc1_waveform=Square; repeatable, applied after the patches
+      --set ID=VALUE     sets a parameter in its own units, e.g. )" + cutoffExample + R"( or
+                         )" + waveformExample + R"(; repeatable, applied after the patches
       --patch FILE       loads a patch: the PARAMETERS XML document the instrument saves,
                          or a whole saved state; repeatable, applied in order
       --save-patch FILE  writes the patch in effect (no MIDI file needed)
