@@ -9,6 +9,7 @@ packages=(
     juce-modules-source libexpat1-dev libasound2-dev libjack-jackd2-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core x11-utils lilv-utils desktop-file-utils
+    dpkg-dev help2man lintian
     "$@"
 )
 

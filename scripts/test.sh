@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite; fails when any test fails or any sanitizer reports.
 #   build/       Release: unit, end-to-end, hostile-input, standalone and thread tests, then the
-#                install script into a scratch home folder
+#                install script into a scratch home folder, then the Debian package
 #   build-asan/  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the same tests, and each fuzzer
 #   build-tsan/  clang, ThreadSanitizer: the thread test
 # test.sh --quick: the Release build and its tests only, for development.
@@ -30,6 +30,8 @@ scripts/configure.sh
 cmake --build build --parallel 2
 run_tests build
 tests/install/install-test.sh
+(cd build && cpack > /dev/null)
+xvfb-run -a tests/package/package-test.sh build/tests/brulk_host_tests_artefacts/Release/brulk_host_tests
 
 if $quick; then
     exit 0

@@ -1,4 +1,3 @@
-#include "BuiltPlugin.h"
 #include "PluginHosting.h"
 #include "Watchdog.h"
 
@@ -9,20 +8,18 @@
 
 namespace
 {
-juce::File bundle() { return juce::File (BRULK_BUILT_VST3); }
-
 // The instrument as a host finds it: through the bundle's factory.
 class LoadedPlugin : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (bundle().isDirectory()) << BRULK_BUILT_VST3;
-        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        ASSERT_TRUE (vst3Bundle().isDirectory()) << vst3Bundle().getFullPathName();
+        format.findAllTypesForFile (descriptions, vst3Bundle().getFullPathName());
         ASSERT_EQ (descriptions.size(), 1);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return ::instantiate (format, bundle().getFullPathName()); }
+    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return ::instantiate (format, vst3Bundle().getFullPathName()); }
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -34,7 +31,7 @@ class RawFactory
 public:
     RawFactory()
     {
-        const auto binary = bundle().getChildFile ("Contents/x86_64-linux/Brulk Bass.so");
+        const auto binary = vst3Bundle().getChildFile ("Contents/x86_64-linux/Brulk Bass.so");
 
         if (! library.open (binary.getFullPathName()))
             return;

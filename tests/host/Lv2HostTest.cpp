@@ -1,4 +1,3 @@
-#include "BuiltPlugin.h"
 #include "PluginHosting.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -38,7 +37,7 @@ protected:
 std::unique_ptr<juce::AudioPluginInstance> instantiateVst3()
 {
     juce::VST3PluginFormat vst3;
-    return ::instantiate (vst3, BRULK_BUILT_VST3);
+    return ::instantiate (vst3, vst3Bundle().getFullPathName());
 }
 
 // The instrument's own state block, as its VST3 component writes it.

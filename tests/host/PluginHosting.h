@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuiltPlugin.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,6 +8,14 @@
 #include <gtest/gtest.h>
 
 // What the end-to-end tests do with a plug-in loaded through a format's real hosting code.
+
+// The VST3 bundle under test: the build's, unless BRULK_VST3_BUNDLE names another copy (such as
+// the one a package installs).
+inline juce::File vst3Bundle()
+{
+    const auto other = juce::SystemStats::getEnvironmentVariable ("BRULK_VST3_BUNDLE", {});
+    return juce::File (other.isNotEmpty() ? other : juce::String (BRULK_BUILT_VST3));
+}
 
 constexpr double hostRate = 48000.0;
 constexpr int hostBlock = 512;

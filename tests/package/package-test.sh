@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Checks the Debian package in build/: Debian's lintian finds no error, it holds every file in its
+# place, and what it unpacks works: its brulk-render renders the example bassline bit for bit as
+# the build's does, and its VST3 bundle passes the host test.
+#   package-test.sh HOST-TEST-PROGRAM
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+host_test="$1"
+package="$(ls build/brulk-bass_*_amd64.deb)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+lintian_status=0
+lintian --fail-on error "$package" > "$scratch/lintian" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$scratch/lintian" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+
+dpkg-deb -c "$package" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub (/^ +/, ""); print }' > "$scratch/files"
+for path in \
+    "./usr/lib/vst3/Brulk Bass.vst3/Contents/x86_64-linux/Brulk Bass.so" \
+    "./usr/lib/lv2/Brulk Bass.lv2/manifest.ttl" \
+    "./usr/lib/lv2/Brulk Bass.lv2/libBrulk Bass.so" \
+    "./usr/bin/brulk-bass" \
+    "./usr/bin/brulk-render" \
+    "./usr/share/applications/brulk-bass.desktop" \
+    "./usr/share/icons/hicolor/scalable/apps/brulk-bass.svg" \
+    "./usr/share/man/man1/brulk-render.1.gz" \
+    "./usr/share/man/man1/brulk-bass.1.gz" \
+    "./usr/share/doc/brulk-bass/copyright" \
+    "./usr/share/doc/brulk-bass/changelog.gz"; do
+    grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
+done
+
+dpkg-deb -x "$package" "$scratch/root"
+"$scratch/root/usr/bin/brulk-render" examples/bassline.mid -o "$scratch/packaged.wav" --quiet
+build/brulk-render examples/bassline.mid -o "$scratch/built.wav" --quiet
+cmp "$scratch/packaged.wav" "$scratch/built.wav" || fail "the packaged brulk-render renders other samples"
+
+BRULK_VST3_BUNDLE="$scratch/root/usr/lib/vst3/Brulk Bass.vst3" HOME="$scratch" \
+    "$host_test" --gtest_filter='LoadedPlugin.*:Factory.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"
+
+echo "package checked: $package ($(du -k "$package" | cut -f1) KiB)"
