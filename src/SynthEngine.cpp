@@ -68,10 +68,6 @@ constexpr float minimumCutoff = 20.0f, maximumCutoff = 20000.0f;
 constexpr float outputHeadroom = 0.25f;
 constexpr int fallbackVoiceCount = 8;
 
-// Every LFO destination index has its own meaning; 0 is "none".
-enum LfoDestination { noDestination, pulseWidth1Destination, pulseWidth2Destination,
-                      cutoffDestination, pitch1Destination, pitch2Destination };
-
 float clampUnit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
 // Stands for a waveform index outside the table: the oscillator runs but gives 0.

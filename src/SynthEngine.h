@@ -63,6 +63,10 @@ struct SynthEngine
     // Waveform indices shared by the oscillators, the sub-oscillators and the LFO.
     enum Waveform { sine, triangle, saw, square, pulse };
 
+    // What each LFO destination index moves; 0 is "none".
+    enum LfoDestination { noDestination, pulseWidth1Destination, pulseWidth2Destination,
+                          cutoffDestination, pitch1Destination, pitch2Destination };
+
     double sampleRate = defaultSampleRate;
     int32_t noteCounter = 0;
     int32_t lastNote = middleC;
