@@ -60,13 +60,7 @@ const bool processorHasAvx2 = []
 template <int width>
 struct NarrowedLanes
 {
-    void store (float* to) const noexcept
-    {
-        if constexpr (width == 2)
-            _mm_storel_pi (reinterpret_cast<__m64*> (to), value);
-        else
-            _mm_storeu_ps (to, value);
-    }
+    void store (float* to) const noexcept { std::memcpy (to, &value, sizeof (float) * width); }
 
     bool equals (NarrowedLanes other) const noexcept
     {

@@ -51,72 +51,31 @@ void ReferenceEngine::renderSamples (juce::AudioBuffer<float>& buffer, int start
     }
 }
 
+// The order of a sample: the LFO, the ramps, the values every voice reads, the voices summed in
+// index order, then the output stage.
 float ReferenceEngine::renderSample (int polyphony)
 {
-    auto& e = engine;
     const auto lfo = nextLfoOutput();
-
-    // Every ramp gives one value per sample.
-    VoiceInputs in;
-    in.fine1 = e.osc1FineRatio.getNextValue();
-    in.fine2 = e.osc2FineRatio.getNextValue();
-    const auto pulseWidth1 = e.osc1PulseWidth.getNextValue();
-    const auto pulseWidth2 = e.osc2PulseWidth.getNextValue();
-    in.osc1Level = e.osc1Level.getNextValue();
-    in.osc2Level = e.osc2Level.getNextValue();
-    in.sub1Level = e.sub1Level.getNextValue();
-    in.sub2Level = e.sub2Level.getNextValue();
-    const auto master = e.masterLevel.getNextValue();
-    const auto noiseLevel = e.noiseLevel.getNextValue();
-    const auto noiseTone = e.noiseTone.getNextValue();
-    const auto cutoffSetting = e.filterCutoff.getNextValue();
-    const auto resonance = e.filterResonance.getNextValue();
-    const auto driveSetting = e.filterDrive.getNextValue();
-    const auto keyTrack = e.filterKeyTrack.getNextValue();
-    const auto amountSetting = e.brulkAmount.getNextValue();
-    in.grind = clampUnit (e.subGrind.getNextValue());
-
-    const auto amount = clampUnit (amountSetting);
-    in.amount = amount;
-
-    // The slow drift sines move the main oscillators' pitches and pulse widths with the amount.
-    const auto rate = (float) e.sampleRate;
-    auto& drift = e.driftPhase;
-    drift[0] += (0.19f + 0.11f * amount) / rate;
-    drift[0] -= std::floor (drift[0]);
-    drift[1] += (0.13f + 0.07f * amount) / rate;
-    drift[1] -= std::floor (drift[1]);
-
-    const auto driftSine1 = std::sin (twoPiFloat * drift[0]);
-    const auto driftSine2 = std::sin (twoPiFloat * drift[1]);
-    in.drift1 = std::pow (2.0, (double) (amount * (amount * driftSine1) * 0.006f));
-    in.drift2 = std::pow (2.0, (double) (amount * (amount * driftSine2) * 0.0075f));
-
-    in.width1 = juce::jlimit (0.05f, 0.95f, pulseWidth1 + 0.45f * lfo * (float) slotsOn (SynthEngine::pulseWidth1Destination)
-                                                + 0.035f * amount * driftSine2);
-    in.width2 = juce::jlimit (0.05f, 0.95f, pulseWidth2 + 0.45f * lfo * (float) slotsOn (SynthEngine::pulseWidth2Destination)
-                                                - 0.035f * amount * driftSine1);
-
-    const auto lfoPitch = [lfo] (int slots) { return slots > 0 ? std::pow (2.0, 2.0 * (double) (lfo * (float) slots)) : 1.0; };
-    in.lfoPitch1 = lfoPitch (slotsOn (SynthEngine::pitch1Destination));
-    in.lfoPitch2 = lfoPitch (slotsOn (SynthEngine::pitch2Destination));
-
+    const auto ramps = nextRampValues();
+    const auto in = nextVoiceInputs (lfo, ramps);
     float sum = 0.0f;
 
     for (int i = 0; i < polyphony; ++i)
-        if (e.voices[(size_t) i].active)
-            addVoice (e.voices[(size_t) i], in, sum);
+        if (engine.voices[(size_t) i].active)
+            addVoice (engine.voices[(size_t) i], ramps, in, sum);
 
-    const auto mix = SynthEngine::characterShape (sum + nextNoise (noiseTone) * noiseLevel, clampUnit (0.55f * amount));
+    return outputSample (sum, lfo, ramps);
+}
 
-    const auto lfoOctaves = 2.0f * lfo * (float) slotsOn (SynthEngine::cutoffDestination);
-    const auto drive = SynthEngine::filterDriveFor (driveSetting, amountSetting);
-    e.filter.setCutoffFrequencyHz (SynthEngine::filterCutoffFor (cutoffSetting, e.lastNote, keyTrack, lfoOctaves));
-    e.filter.setResonance (clampUnit (resonance));
-    e.filter.setDrive (drive);
-
-    const auto filtered = e.filter.processOneSample (mix) * std::sqrt (drive);
-    return master * filtered * 0.25f;
+ReferenceEngine::RampValues ReferenceEngine::nextRampValues()
+{
+    auto& e = engine;
+    return { e.osc1FineRatio.getNextValue(), e.osc2FineRatio.getNextValue(), e.osc1PulseWidth.getNextValue(),
+             e.osc2PulseWidth.getNextValue(), e.osc1Level.getNextValue(), e.osc2Level.getNextValue(),
+             e.sub1Level.getNextValue(), e.sub2Level.getNextValue(), e.masterLevel.getNextValue(),
+             e.noiseLevel.getNextValue(), e.noiseTone.getNextValue(), e.filterCutoff.getNextValue(),
+             e.filterResonance.getNextValue(), e.filterDrive.getNextValue(), e.filterKeyTrack.getNextValue(),
+             e.brulkAmount.getNextValue(), e.subGrind.getNextValue() };
 }
 
 // The phase advances before it is read; the amount scales the shape.
@@ -138,24 +97,57 @@ int ReferenceEngine::slotsOn (SynthEngine::LfoDestination destination) const
     return (engine.lfoDestination == destination ? 1 : 0) + (engine.lfoDestination2 == destination ? 1 : 0);
 }
 
+// The slow drift sines move the main oscillators' pitches and pulse widths with the amount; the
+// LFO moves the widths and pitches its slots name.
+ReferenceEngine::VoiceInputs ReferenceEngine::nextVoiceInputs (float lfo, const RampValues& ramps)
+{
+    VoiceInputs in;
+    in.amount = clampUnit (ramps.amount);
+    in.grind = clampUnit (ramps.grind);
+
+    const auto rate = (float) engine.sampleRate;
+    auto& drift = engine.driftPhase;
+    drift[0] += (0.19f + 0.11f * in.amount) / rate;
+    drift[0] -= std::floor (drift[0]);
+    drift[1] += (0.13f + 0.07f * in.amount) / rate;
+    drift[1] -= std::floor (drift[1]);
+
+    const auto driftSine1 = std::sin (twoPiFloat * drift[0]);
+    const auto driftSine2 = std::sin (twoPiFloat * drift[1]);
+    in.drift1 = std::pow (2.0, (double) (in.amount * (in.amount * driftSine1) * 0.006f));
+    in.drift2 = std::pow (2.0, (double) (in.amount * (in.amount * driftSine2) * 0.0075f));
+
+    const auto width1 = ramps.pulseWidth1 + 0.45f * lfo * (float) slotsOn (SynthEngine::pulseWidth1Destination)
+                      + 0.035f * in.amount * driftSine2;
+    const auto width2 = ramps.pulseWidth2 + 0.45f * lfo * (float) slotsOn (SynthEngine::pulseWidth2Destination)
+                      - 0.035f * in.amount * driftSine1;
+    in.width1 = juce::jlimit (0.05f, 0.95f, width1);
+    in.width2 = juce::jlimit (0.05f, 0.95f, width2);
+
+    const auto lfoPitch = [lfo] (int slots) { return slots > 0 ? std::pow (2.0, 2.0 * (double) (lfo * (float) slots)) : 1.0; };
+    in.lfoPitch1 = lfoPitch (slotsOn (SynthEngine::pitch1Destination));
+    in.lfoPitch2 = lfoPitch (slotsOn (SynthEngine::pitch2Destination));
+    return in;
+}
+
 // A voice whose envelope has finished is freed: the rest of its work for the sample still runs, but
 // it adds nothing to the sum.
-void ReferenceEngine::addVoice (Voice& voice, const VoiceInputs& in, float& sum)
+void ReferenceEngine::addVoice (Voice& voice, const RampValues& ramps, const VoiceInputs& in, float& sum)
 {
     const auto level = voice.envelope.getNextSample();
     const auto heard = voice.envelope.isActive();
 
-    const auto base1 = voice.osc1Frequency.getNextValue() * (double) in.fine1;
-    const auto base2 = voice.osc2Frequency.getNextValue() * (double) in.fine2;
+    const auto base1 = voice.osc1Frequency.getNextValue() * (double) ramps.fine1;
+    const auto base2 = voice.osc2Frequency.getNextValue() * (double) ramps.fine2;
     const auto frequency1 = in.drift1 * (in.lfoPitch1 * base1);
     const auto frequency2 = in.drift2 * (in.lfoPitch2 * base2);
     const auto subFrequency1 = 0.5 * (engine.subLock ? base1 : in.lfoPitch1 * base1);
     const auto subFrequency2 = 0.5 * (engine.subLock ? base2 : in.lfoPitch2 * base2);
 
-    const auto oscMix = wave (engine.osc1Waveform, voice.osc1Phase, (double) in.width1) * in.osc1Level
-                      + wave (engine.osc2Waveform, voice.osc2Phase, (double) in.width2) * in.osc2Level;
-    const auto subMix = wave (engine.sub1Waveform, voice.sub1Phase, 0.5) * in.sub1Level
-                      + wave (engine.sub2Waveform, voice.sub2Phase, 0.5) * in.sub2Level;
+    const auto oscMix = wave (engine.osc1Waveform, voice.osc1Phase, (double) in.width1) * ramps.osc1Level
+                      + wave (engine.osc2Waveform, voice.osc2Phase, (double) in.width2) * ramps.osc2Level;
+    const auto subMix = wave (engine.sub1Waveform, voice.sub1Phase, 0.5) * ramps.sub1Level
+                      + wave (engine.sub2Waveform, voice.sub2Phase, 0.5) * ramps.sub2Level;
 
     const auto rate = engine.sampleRate;
     voice.osc1Phase = nextPhase (voice.osc1Phase, frequency1, rate);
@@ -170,6 +162,24 @@ void ReferenceEngine::addVoice (Voice& voice, const VoiceInputs& in, float& sum)
     }
 
     sum = sum + level * (SynthEngine::subGrindShape (subMix, in.grind) + SynthEngine::characterShape (oscMix, in.amount));
+}
+
+// The noise joins the voices, the sum is shaped at a milder amount, then filtered with the drive
+// compensated, and scaled by the master level and the fixed headroom.
+float ReferenceEngine::outputSample (float voiceSum, float lfo, const RampValues& ramps)
+{
+    auto& filter = engine.filter;
+    const auto mix = SynthEngine::characterShape (voiceSum + nextNoise (ramps.noiseTone) * ramps.noiseLevel,
+                                                  clampUnit (0.55f * clampUnit (ramps.amount)));
+
+    const auto lfoOctaves = 2.0f * lfo * (float) slotsOn (SynthEngine::cutoffDestination);
+    const auto drive = SynthEngine::filterDriveFor (ramps.drive, ramps.amount);
+    filter.setCutoffFrequencyHz (SynthEngine::filterCutoffFor (ramps.cutoff, engine.lastNote, ramps.keyTrack, lfoOctaves));
+    filter.setResonance (clampUnit (ramps.resonance));
+    filter.setDrive (drive);
+
+    const auto filtered = filter.processOneSample (mix) * std::sqrt (drive);
+    return ramps.master * filtered * 0.25f;
 }
 
 // White noise from the xorshift generator through the one-pole tone filter.

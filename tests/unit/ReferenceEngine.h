@@ -17,17 +17,27 @@ public:
     void renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
 private:
-    // What the voices read at one sample.
+    // This sample's value of each of the seventeen ramps.
+    struct RampValues
+    {
+        float fine1, fine2, pulseWidth1, pulseWidth2, osc1Level, osc2Level, sub1Level, sub2Level, master,
+              noiseLevel, noiseTone, cutoff, resonance, drive, keyTrack, amount, grind;
+    };
+
+    // What every voice reads at one sample besides the ramps.
     struct VoiceInputs
     {
+        float amount, grind, width1, width2;
         double drift1, drift2, lfoPitch1, lfoPitch2;
-        float fine1, fine2, width1, width2, osc1Level, osc2Level, sub1Level, sub2Level, amount, grind;
     };
 
     float renderSample (int polyphony);
+    RampValues nextRampValues();
     float nextLfoOutput();
     int slotsOn (SynthEngine::LfoDestination destination) const;
-    void addVoice (Voice& voice, const VoiceInputs& in, float& sum);
+    VoiceInputs nextVoiceInputs (float lfo, const RampValues& ramps);
+    void addVoice (Voice& voice, const RampValues& ramps, const VoiceInputs& in, float& sum);
+    float outputSample (float voiceSum, float lfo, const RampValues& ramps);
     float nextNoise (float tone);
 
     SynthEngine& engine;
