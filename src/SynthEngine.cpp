@@ -449,9 +449,9 @@ SynthEngine::LfoRouting SynthEngine::lfoRouting() const noexcept
 
 // With nothing routed the output is not read; at amount 0 any finite shape value gives a zero whose
 // sign no destination can tell.
-bool SynthEngine::lfoHeard (const LfoRouting& routing) const noexcept
+bool SynthEngine::lfoHeard (const LfoRouting& routing, double phase) const noexcept
 {
-    return routing.any && ! (lfoAmount == 0.0f && std::isfinite (lfoPhase));
+    return routing.any && ! (lfoAmount == 0.0f && std::isfinite (phase));
 }
 
 // The tone filter's coefficient is only computed again when the tone moves.
@@ -586,24 +586,30 @@ void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
     auto& output = shared.lfoOutput;
     output.steady = true;
 
+    // The phase runs in a local, which the sine's call cannot be taken to touch: it stays in a
+    // register from sample to sample.
+    auto phase = lfoPhase;
+
     for (int i = 0; i < length; ++i)
     {
-        lfoPhase += step;
+        phase += step;
 
-        if (lfoPhase >= 1.0)
-            lfoPhase -= 1.0;
+        if (phase >= 1.0)
+            phase -= 1.0;
 
         auto value = 0.0f;
 
-        if (lfoHeard (routing))
+        if (lfoHeard (routing, phase))
         {
             const auto shape = lfoWaveform >= triangle && lfoWaveform <= square ? lfoWaveform : sine;
-            value = shapeValue (shape, lfoPhase, 0.5) * lfoAmount;
+            value = shapeValue (shape, phase, 0.5) * lfoAmount;
             output.steady = false;
         }
 
         output.values[(size_t) i] = value;
     }
+
+    lfoPhase = phase;
 }
 
 void SynthEngine::fillCharacter (int length) noexcept

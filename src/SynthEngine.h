@@ -365,7 +365,7 @@ private:
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
     FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
     float applyFilterSettings (const FilterSettings& settings) noexcept;
-    bool lfoHeard (const LfoRouting& routing) const noexcept;
+    bool lfoHeard (const LfoRouting& routing, double phase) const noexcept;
     float noiseCoefficientFor (float tone) noexcept;
     float nextNoise (float coefficient) noexcept;
     LfoRouting lfoRouting() const noexcept;
