@@ -137,11 +137,13 @@ struct Avx2Lanes
     }
 
     // Lanes 0 and 2 are loaded into one register, 1 and 3 into another; unpacking puts them in order.
+    // The lanes are made here: the pair, made from bare registers, would take them in code that is
+    // not compiled for AVX2.
     BRULK_AVX2_FUNCTION static std::pair<Avx2Lanes, Avx2Lanes> loadPairs (const std::array<const double*, width>& at) noexcept
     {
         const auto lanes02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (at[0])), _mm_loadu_pd (at[2]), 1);
         const auto lanes13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (at[1])), _mm_loadu_pd (at[3]), 1);
-        return { _mm256_unpacklo_pd (lanes02, lanes13), _mm256_unpackhi_pd (lanes02, lanes13) };
+        return { Avx2Lanes (_mm256_unpacklo_pd (lanes02, lanes13)), Avx2Lanes (_mm256_unpackhi_pd (lanes02, lanes13)) };
     }
 
     BRULK_AVX2_FUNCTION std::array<int64_t, width> bits() const noexcept
