@@ -1,3 +1,4 @@
+#include "OscillatorKernels.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,7 @@ void renderHeldNotes (benchmark::State& state)
 {
     const auto voices = (int) state.range (0);
     const auto patch = (Patch) state.range (1);
-    SynthEngine::limitVectors ((SynthEngine::Vectors) state.range (2));
+    limitVectorPath ((VectorPath) state.range (2));
 
     BrulkBassAudioProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
@@ -68,12 +69,12 @@ void renderHeldNotes (benchmark::State& state)
 }
 } // namespace
 
-constexpr auto widest = (int64_t) SynthEngine::Vectors::avx2;
+constexpr auto widest = (int64_t) VectorPath::avx2;
 
 BENCHMARK (renderHeldNotes)
-    ->ArgNames ({ "voices", "heavy", "vectors" })
+    ->ArgNames ({ "voices", "heavy", "vector_path" })
     ->ArgsProduct ({ { 1, 8, 16 }, { light, heavy }, { widest } })
-    ->ArgsProduct ({ { 1, 8 }, { light }, { (int64_t) SynthEngine::Vectors::none, (int64_t) SynthEngine::Vectors::sse2 } })
+    ->ArgsProduct ({ { 1, 8 }, { light }, { (int64_t) VectorPath::none, (int64_t) VectorPath::sse2 } })
     ->Unit (benchmark::kMicrosecond);
 
 // The processor's parameter tree needs the framework's message manager.

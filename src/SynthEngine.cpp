@@ -1,54 +1,8 @@
 #include "SynthEngine.h"
 
-#include <cstring>
+#include "OscillatorKernels.h"
 
-// On x86-64 the oscillators' sines are formed two at a time with SSE2, which every such processor
-// has; where the processor also has AVX2 (asked once, at load), a voice's four phases advance side
-// by side and sines are formed four at a time, in functions that GCC and Clang compile for AVX2
-// alone. Elsewhere one at a time. Every path gives the same bits: the same operations in the same
-// order and precision, lane by lane.
-#if defined (__x86_64__) || defined (_M_X64)
- #include <emmintrin.h>
- #define BRULK_SSE2 1
-#else
- #define BRULK_SSE2 0
-#endif
-
-#if BRULK_SSE2 && (defined (__GNUC__) || defined (__clang__))
- #include <immintrin.h>
- #define BRULK_AVX2 1
- #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2")))
-#else
- #define BRULK_AVX2 0
-#endif
-
-namespace
-{
-std::atomic<SynthEngine::Vectors> widestVectors { SynthEngine::Vectors::avx2 };
-
-#if BRULK_AVX2
-const bool processorHasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-#endif
-
-[[maybe_unused]] bool mayUse (SynthEngine::Vectors vectors) noexcept
-{
-   #if BRULK_AVX2
-    if (vectors == SynthEngine::Vectors::avx2 && ! processorHasAvx2)
-        return false;
-   #endif
-
-    return widestVectors.load (std::memory_order_relaxed) >= vectors;
-}
-} // namespace
-
-void SynthEngine::limitVectors (Vectors widest) noexcept
-{
-    widestVectors.store (widest, std::memory_order_relaxed);
-}
+#include <utility>
 
 void Voice::clear() noexcept
 {
@@ -115,7 +69,6 @@ const SynthEngine::ParameterBindings& SynthEngine::parameterBindings = bindingRo
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr float twoPiFloat = 6.2831855f;
 constexpr float whiteNoiseScale = 1.0f / 4294967296.0f;
 constexpr float minimumPulseWidth = 0.05f, maximumPulseWidth = 0.95f;
@@ -123,224 +76,7 @@ constexpr float minimumCutoff = 20.0f, maximumCutoff = 20000.0f;
 constexpr float outputHeadroom = 0.25f;
 constexpr int fallbackVoiceCount = 8;
 
-// Every LFO destination index has its own meaning; 0 is "none".
-enum LfoDestination { noDestination, pulseWidth1Destination, pulseWidth2Destination,
-                      cutoffDestination, pitch1Destination, pitch2Destination };
-
 float clampUnit (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-
-// sin (2 pi p) for a phase p in cycles, narrowed to single precision: exactly
-// (float) std::sin (2 pi p). The angle x = 2 pi p (rounded as the library's argument is) is split
-// into the nearest of 256 table angles a and a small rest d; sin (a + d) = sin a cos d + cos a sin d
-// with short series for d gives the sine to within about 2^-45 of its magnitude. When every value
-// within a far wider margin (2^-32) around it narrows to the same float, the library's faithfully
-// rounded result narrows to that float too; otherwise (about one call in a hundred) the library
-// is asked.
-namespace exactsine
-{
-constexpr int tableSize = 256;
-constexpr double relativeMargin = 1.0 / 4294967296.0;              // 2^-32
-constexpr double absoluteMargin = 1.0 / 1180591620717411303424.0; // 2^-70
-constexpr double roundingShift = 6755399441055744.0;               // 1.5 * 2^52: adding it rounds to an integer
-
-// 2 pi split so that i * twoPiHigh / tableSize is exact for every index i.
-constexpr double twoPiHigh = 6.2831853069365025;   // the leading 33 bits of 2 pi
-constexpr double twoPiLow = 2.430840202602477e-10;  // 2 pi - twoPiHigh, to within 2^-86
-
-struct Angle
-{
-    double high, low, sine, cosine;
-};
-
-// The table angle i * 2 pi / 256 as an exact high part and a rounded low part, with its sine and
-// cosine to within a few units in the last place; the quarter turns are exact.
-const std::array<Angle, tableSize + 1> angles = []
-{
-    std::array<Angle, tableSize + 1> table {};
-
-    for (int i = 0; i <= tableSize; ++i)
-    {
-        auto& angle = table[(size_t) i];
-        angle.high = i * twoPiHigh / tableSize;
-        angle.low = i * twoPiLow / tableSize;
-        angle.sine = std::sin (angle.high) + std::cos (angle.high) * angle.low;
-        angle.cosine = std::cos (angle.high) - std::sin (angle.high) * angle.low;
-
-        if (i % (tableSize / 4) == 0)
-        {
-            const int quarter = i / (tableSize / 4);
-            angle.sine = quarter == 1 ? 1.0 : quarter == 3 ? -1.0 : 0.0;
-            angle.cosine = quarter == 0 || quarter == 4 ? 1.0 : quarter == 2 ? -1.0 : 0.0;
-        }
-    }
-
-    return table;
-}();
-
-forcedinline float sineOfCycles (double phase) noexcept
-{
-    const auto x = twoPi * phase;
-
-    if (! (phase >= 0.0 && phase < 1.0))
-        return (float) std::sin (x);
-
-    const auto shifted = phase * tableSize + roundingShift;
-    int64_t index;
-    std::memcpy (&index, &shifted, sizeof (index));
-    const auto& angle = angles[(size_t) (index & 0x1ff)];
-
-    // |d| <= pi / 256: the series below stop where their next terms fall under 1e-17.
-    const auto d = (x - angle.high) - angle.low;
-    const auto d2 = d * d;
-    const auto sineOfRest = d + d * (d2 * (-1.0 / 6.0 + d2 * (1.0 / 120.0)));
-    const auto cosineOfRest = 1.0 + d2 * (-0.5 + d2 * (1.0 / 24.0));
-    const auto y = angle.sine * cosineOfRest + angle.cosine * sineOfRest;
-
-    const auto margin = std::abs (y) * relativeMargin + absoluteMargin;
-    const auto below = (float) (y - margin);
-
-    return below == (float) (y + margin) ? below : (float) std::sin (x);
-}
-
-#if BRULK_SSE2
-// Two phases at a time: the same operations as sineOfCycles, in the same order and precision, on
-// both halves of a register. Returns false, leaving the pair to sineOfCycles, when a phase lies
-// outside [0, 1) or a result is too close to a rounding boundary.
-forcedinline bool sinesOfTwoCycles (const double* phases, float* out) noexcept
-{
-    const auto phase = _mm_loadu_pd (phases);
-    const auto inRange = _mm_and_pd (_mm_cmpge_pd (phase, _mm_setzero_pd()), _mm_cmplt_pd (phase, _mm_set1_pd (1.0)));
-
-    // A phase out of range reads table entry 0; its result is not used.
-    const auto tablePhase = _mm_and_pd (phase, inRange);
-    const auto shifted = _mm_castpd_si128 (_mm_add_pd (_mm_mul_pd (tablePhase, _mm_set1_pd (tableSize)), _mm_set1_pd (roundingShift)));
-    const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (shifted) & 0x1ff)];
-    const auto& angle1 = angles[(size_t) (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (shifted, shifted)) & 0x1ff)];
-    const auto highLow0 = _mm_loadu_pd (&angle0.high), highLow1 = _mm_loadu_pd (&angle1.high);
-    const auto sineCosine0 = _mm_loadu_pd (&angle0.sine), sineCosine1 = _mm_loadu_pd (&angle1.sine);
-
-    const auto x = _mm_mul_pd (_mm_set1_pd (twoPi), phase);
-    const auto d = _mm_sub_pd (_mm_sub_pd (x, _mm_unpacklo_pd (highLow0, highLow1)), _mm_unpackhi_pd (highLow0, highLow1));
-    const auto d2 = _mm_mul_pd (d, d);
-    const auto sineOfRest = _mm_add_pd (d, _mm_mul_pd (d, _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0))))));
-    const auto cosineOfRest = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (d2, _mm_add_pd (_mm_set1_pd (-0.5), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 24.0)))));
-    const auto y = _mm_add_pd (_mm_mul_pd (_mm_unpacklo_pd (sineCosine0, sineCosine1), cosineOfRest),
-                               _mm_mul_pd (_mm_unpackhi_pd (sineCosine0, sineCosine1), sineOfRest));
-
-    const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), y);
-    const auto margin = _mm_add_pd (_mm_mul_pd (magnitude, _mm_set1_pd (relativeMargin)), _mm_set1_pd (absoluteMargin));
-    const auto below = _mm_cvtpd_ps (_mm_sub_pd (y, margin));
-    const auto above = _mm_cvtpd_ps (_mm_add_pd (y, margin));
-
-    out[0] = _mm_cvtss_f32 (below);
-    out[1] = _mm_cvtss_f32 (_mm_shuffle_ps (below, below, 1));
-
-    return (_mm_movemask_pd (inRange) & (_mm_movemask_ps (_mm_cmpeq_ps (below, above)) & 3)) == 3;
-}
-#endif
-
-#if BRULK_AVX2
-// Two table values of lanes 0 and 2 (or 1 and 3) in one register.
-BRULK_AVX2_FUNCTION inline __m256d tableValues (const double* first, const double* third) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (first)), _mm_loadu_pd (third), 1);
-}
-
-// Four phases at a time, as sinesOfTwoCycles does two.
-BRULK_AVX2_FUNCTION inline bool sinesOfFourCycles (const double* phases, float* out) noexcept
-{
-    const auto phase = _mm256_loadu_pd (phases);
-    const auto inRange = _mm256_and_pd (_mm256_cmp_pd (phase, _mm256_setzero_pd(), _CMP_GE_OQ),
-                                        _mm256_cmp_pd (phase, _mm256_set1_pd (1.0), _CMP_LT_OQ));
-
-    // A phase out of range reads table entry 0; its result is not used.
-    const auto tablePhase = _mm256_and_pd (phase, inRange);
-    const auto shifted = _mm256_castpd_si256 (_mm256_add_pd (_mm256_mul_pd (tablePhase, _mm256_set1_pd (tableSize)), _mm256_set1_pd (roundingShift)));
-    const auto lanes01 = _mm256_castsi256_si128 (shifted), lanes23 = _mm256_extracti128_si256 (shifted, 1);
-    const auto& angle0 = angles[(size_t) (_mm_cvtsi128_si64 (lanes01) & 0x1ff)];
-    const auto& angle1 = angles[(size_t) (_mm_extract_epi64 (lanes01, 1) & 0x1ff)];
-    const auto& angle2 = angles[(size_t) (_mm_cvtsi128_si64 (lanes23) & 0x1ff)];
-    const auto& angle3 = angles[(size_t) (_mm_extract_epi64 (lanes23, 1) & 0x1ff)];
-
-    // Lanes 0 and 2 in one register, 1 and 3 in another; unpacking puts them in lane order.
-    const auto highLow02 = tableValues (&angle0.high, &angle2.high), highLow13 = tableValues (&angle1.high, &angle3.high);
-    const auto sineCosine02 = tableValues (&angle0.sine, &angle2.sine), sineCosine13 = tableValues (&angle1.sine, &angle3.sine);
-
-    const auto x = _mm256_mul_pd (_mm256_set1_pd (twoPi), phase);
-    const auto d = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_unpacklo_pd (highLow02, highLow13)), _mm256_unpackhi_pd (highLow02, highLow13));
-    const auto d2 = _mm256_mul_pd (d, d);
-    const auto sineOfRest = _mm256_add_pd (d, _mm256_mul_pd (d, _mm256_mul_pd (d2, _mm256_add_pd (_mm256_set1_pd (-1.0 / 6.0), _mm256_mul_pd (d2, _mm256_set1_pd (1.0 / 120.0))))));
-    const auto cosineOfRest = _mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (d2, _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (d2, _mm256_set1_pd (1.0 / 24.0)))));
-    const auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_unpacklo_pd (sineCosine02, sineCosine13), cosineOfRest),
-                                  _mm256_mul_pd (_mm256_unpackhi_pd (sineCosine02, sineCosine13), sineOfRest));
-
-    const auto magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), y);
-    const auto margin = _mm256_add_pd (_mm256_mul_pd (magnitude, _mm256_set1_pd (relativeMargin)), _mm256_set1_pd (absoluteMargin));
-    const auto below = _mm256_cvtpd_ps (_mm256_sub_pd (y, margin));
-    const auto above = _mm256_cvtpd_ps (_mm256_add_pd (y, margin));
-
-    _mm_storeu_ps (out, below);
-    return (_mm256_movemask_pd (inRange) & _mm_movemask_ps (_mm_cmpeq_ps (below, above))) == 15;
-}
-#endif
-
-// Sines `width` at a time by a kernel that reports whether it settled all of them; those it left
-// unsettled are finished one value at a time after the loop, so that the loop makes no calls and
-// keeps its constants in registers. Returns how many values were formed.
-template <int width, typename Kernel>
-forcedinline int sinesInGroups (const double* phases, float* out, int length, Kernel kernel) noexcept
-{
-    constexpr int groupsPerRound = 64;
-    std::array<int, groupsPerRound> unsettled;
-    int i = 0;
-
-    while (i + width <= length)
-    {
-        const auto groups = std::min ((length - i) / width, groupsPerRound);
-        int count = 0;
-
-        for (int group = 0; group < groups; ++group)
-        {
-            const auto first = i + width * group;
-            unsettled[(size_t) count] = first;
-            count += kernel (phases + first, out + first) ? 0 : 1;
-        }
-
-        for (int k = 0; k < count; ++k)
-            for (int j = unsettled[(size_t) k]; j < unsettled[(size_t) k] + width; ++j)
-                out[j] = sineOfCycles (phases[j]);
-
-        i += width * groups;
-    }
-
-    return i;
-}
-
-#if BRULK_AVX2
-BRULK_AVX2_FUNCTION int sinesFourAtATime (const double* phases, float* out, int length) noexcept
-{
-    return sinesInGroups<4> (phases, out, length, sinesOfFourCycles);
-}
-#endif
-
-void sinesOfCycles (const double* phases, float* out, int length) noexcept
-{
-    int i = 0;
-
-   #if BRULK_AVX2
-    if (mayUse (SynthEngine::Vectors::avx2))
-        i = sinesFourAtATime (phases, out, length);
-   #endif
-
-   #if BRULK_SSE2
-    if (mayUse (SynthEngine::Vectors::sse2))
-        i += sinesInGroups<2> (phases + i, out + i, length - i, sinesOfTwoCycles);
-   #endif
-
-    for (; i < length; ++i)
-        out[i] = sineOfCycles (phases[i]);
-}
-} // namespace exactsine
 
 // Stands for a waveform index outside the table: the oscillator runs but gives 0.
 constexpr int silentShape = -1;
@@ -350,7 +86,7 @@ template <int Shape>
 forcedinline float shapeOf (double phase, double pulseWidth) noexcept
 {
     if constexpr (Shape == SynthEngine::sine)
-        return exactsine::sineOfCycles (phase);
+        return sineOfPhase (phase);
     else if constexpr (Shape == SynthEngine::triangle)
         return (float) (4.0 * std::abs (phase - 0.5) - 1.0);
     else if constexpr (Shape == SynthEngine::saw)
@@ -384,95 +120,13 @@ forcedinline float shapeValue (int waveform, double phase, double pulseWidth) no
     return withShape (waveform, [&] (auto shape) { return shapeOf<decltype (shape)::value> (phase, pulseWidth); });
 }
 
-forcedinline double nextPhase (double phase, double step) noexcept
-{
-    const auto next = phase + step;
-    return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
-}
-
-using FourPhases = std::array<double, 4>;
-
-#if BRULK_AVX2
-// The four phases in one register while every new phase stays inside (0, 1), where the plain sums
-// are the phases; a sample that wraps any of them is formed one phase at a time. Returns how many
-// samples were done.
-template <bool fixedSteps>
-BRULK_AVX2_FUNCTION int runPhasesFourWide (FourPhases& phase, const FourPhases& fixedStep,
-                                           const SynthEngine::OscillatorArrays& steps,
-                                           SynthEngine::OscillatorArrays& phases, int length) noexcept
-{
-    auto phases4 = _mm256_loadu_pd (phase.data());
-    const auto fixedSteps4 = _mm256_loadu_pd (fixedStep.data());
-    const auto one = _mm256_set1_pd (1.0);
-
-    for (int i = 0; i < length; ++i)
-    {
-        const auto n = (size_t) i;
-        const auto mains = _mm256_castpd256_pd128 (phases4), subs = _mm256_extractf128_pd (phases4, 1);
-        _mm_storel_pd (&phases[0][n], mains);
-        _mm_storeh_pd (&phases[1][n], mains);
-        _mm_storel_pd (&phases[2][n], subs);
-        _mm_storeh_pd (&phases[3][n], subs);
-
-        const auto steps4 = fixedSteps ? fixedSteps4 : _mm256_set_pd (steps[3][n], steps[2][n], steps[1][n], steps[0][n]);
-        const auto next = _mm256_add_pd (phases4, steps4);
-        const auto inside = _mm256_and_pd (_mm256_cmp_pd (next, _mm256_setzero_pd(), _CMP_GT_OQ), _mm256_cmp_pd (next, one, _CMP_LT_OQ));
-
-        if (_mm256_movemask_pd (inside) == 15)
-        {
-            phases4 = next;
-            continue;
-        }
-
-        _mm256_storeu_pd (phase.data(), phases4);
-
-        for (size_t k = 0; k < phase.size(); ++k)
-            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
-
-        phases4 = _mm256_loadu_pd (phase.data());
-    }
-
-    _mm256_storeu_pd (phase.data(), phases4);
-    return length;
-}
-#endif
-
-// The phase of each of a voice's four oscillators at each sample of a chunk, then advanced past
-// it: by a fixed step per oscillator, or by each sample's own step. The four run side by side.
-template <bool fixedSteps>
-void runPhases (const std::array<double*, 4>& states, const FourPhases& fixedStep,
-                const SynthEngine::OscillatorArrays& steps, SynthEngine::OscillatorArrays& phases, int length) noexcept
-{
-    FourPhases phase { *states[0], *states[1], *states[2], *states[3] };
-    int i = 0;
-
-   #if BRULK_AVX2
-    if (mayUse (SynthEngine::Vectors::avx2))
-        i = runPhasesFourWide<fixedSteps> (phase, fixedStep, steps, phases, length);
-   #endif
-
-    for (; i < length; ++i)
-    {
-        const auto n = (size_t) i;
-
-        for (size_t k = 0; k < phase.size(); ++k)
-        {
-            phases[k][n] = phase[k];
-            phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][n]);
-        }
-    }
-
-    for (size_t k = 0; k < phase.size(); ++k)
-        *states[k] = phase[k];
-}
-
 // The wave values of one shape at a chunk's phases; the shape is chosen once per chunk.
 template <int Shape>
 void shapeWaves (const double* phases, const float* pulseWidths, float* waves, int length) noexcept
 {
     if constexpr (Shape == SynthEngine::sine)
     {
-        exactsine::sinesOfCycles (phases, waves, length);
+        sinesOfPhases (phases, waves, length);
     }
     else
     {
@@ -805,9 +459,9 @@ SynthEngine::LfoRouting SynthEngine::lfoRouting() const noexcept
 
 // With nothing routed the output is not read; at amount 0 any finite shape value gives a zero whose
 // sign no destination can tell.
-bool SynthEngine::lfoHeard (const LfoRouting& routing) const noexcept
+bool SynthEngine::lfoHeard (const LfoRouting& routing, double phase) const noexcept
 {
-    return routing.any && ! (lfoAmount == 0.0f && std::isfinite (lfoPhase));
+    return routing.any && ! (lfoAmount == 0.0f && std::isfinite (phase));
 }
 
 // The tone filter's coefficient is only computed again when the tone moves.
@@ -942,24 +596,30 @@ void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
     auto& output = shared.lfoOutput;
     output.steady = true;
 
+    // The phase runs in a local, which the sine's call cannot be taken to touch: it stays in a
+    // register from sample to sample.
+    auto phase = lfoPhase;
+
     for (int i = 0; i < length; ++i)
     {
-        lfoPhase += step;
+        phase += step;
 
-        if (lfoPhase >= 1.0)
-            lfoPhase -= 1.0;
+        if (phase >= 1.0)
+            phase -= 1.0;
 
         auto value = 0.0f;
 
-        if (lfoHeard (routing))
+        if (lfoHeard (routing, phase))
         {
             const auto shape = lfoWaveform >= triangle && lfoWaveform <= square ? lfoWaveform : sine;
-            value = shapeValue (shape, lfoPhase, 0.5) * lfoAmount;
+            value = shapeValue (shape, phase, 0.5) * lfoAmount;
             output.steady = false;
         }
 
         output.values[(size_t) i] = value;
     }
+
+    lfoPhase = phase;
 }
 
 void SynthEngine::fillCharacter (int length) noexcept
@@ -1089,6 +749,13 @@ int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
     return i;
 }
 
+// Each oscillator's row of a chunk's values.
+template <typename Arrays>
+auto rowsOf (Arrays& arrays) noexcept
+{
+    return std::array { arrays[0].data(), arrays[1].data(), arrays[2].data(), arrays[3].data() };
+}
+
 // Sub-oscillators have no pulse width of their own.
 const std::array<float, SynthEngine::chunkLength> halfWidths = []
 {
@@ -1107,7 +774,7 @@ void SynthEngine::renderVoice (Voice& voice, int length) noexcept
     const auto freed = ! voice.envelope.isActive();
     const auto heard = freed ? worked - 1 : worked;
 
-    const std::array<double*, 4> phases { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
+    const std::array<double*, 4> voicePhases { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
 
     // With both glides at rest and every other pitch factor steady, each oscillator advances by
     // one fixed step through the chunk.
@@ -1115,17 +782,17 @@ void SynthEngine::renderVoice (Voice& voice, int length) noexcept
     {
         const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
                                                         voice.osc2Frequency.getTargetValue(), 0);
-        std::array<double, 4> steps {};
+        FourValues steps {};
 
         for (size_t k = 0; k < steps.size(); ++k)
             steps[k] = frequencies[k] / sampleRate;
 
-        runPhases<true> (phases, steps, work.steps, work.phases, worked);
+        runPhases (voicePhases, steps, rowsOf (work.phases), worked);
     }
     else
     {
         fillVoiceSteps (voice, worked);
-        runPhases<false> (phases, {}, work.steps, work.phases, worked);
+        runPhases (voicePhases, rowsOf (std::as_const (work.steps)), rowsOf (work.phases), worked);
     }
 
     const std::array<int, 4> waveforms { osc1Waveform, osc2Waveform, sub1Waveform, sub2Waveform };

@@ -70,6 +70,10 @@ struct SynthEngine
     // Waveform indices shared by the oscillators, the sub-oscillators and the LFO.
     enum Waveform { sine, triangle, saw, square, pulse };
 
+    // What each LFO destination index moves; 0 is "none".
+    enum LfoDestination { noDestination, pulseWidth1Destination, pulseWidth2Destination,
+                          cutoffDestination, pitch1Destination, pitch2Destination };
+
     double sampleRate = defaultSampleRate;
     int32_t noteCounter = 0;
     int32_t lastNote = middleC;
@@ -193,13 +197,7 @@ struct SynthEngine
     bool monoMode() const noexcept;
     bool legatoOn() const noexcept;
 
-    // The oscillators take the widest of these vector paths that the processor offers, up to a
-    // limit (normally none) that lets tests and measurements reach the narrower ones. Every path
-    // gives the same samples.
-    enum class Vectors { none, sse2, avx2 };
-    static void limitVectors (Vectors widest) noexcept;
-
-    // The value of a waveform at a phase in cycles; pulseWidth only matters to the pulse.
+    // The value of a waveform at a phase in [0, 1); pulseWidth only matters to the pulse.
     static float waveValue (int waveform, double phase, double pulseWidth) noexcept;
 
     // The character stage's shaper S (x, a) and the sub grind, one value at a time.
@@ -240,9 +238,6 @@ struct SynthEngine
     // stage sample by sample. Each voice's contributions are added in voice order per sample, as
     // they would be one sample at a time, so the sums keep their bits.
     static constexpr int chunkLength = 128;
-
-    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), one value per sample of a chunk.
-    using OscillatorArrays = std::array<std::array<double, chunkLength>, 4>;
 
 private:
     struct LfoRouting
@@ -308,13 +303,17 @@ private:
         bool pitchSteady = false;
     };
 
-    // One voice's own values through a chunk: envelope levels, and per oscillator (main 1 and 2,
-    // sub 1 and 2) its phase steps while they move, its phases and its wave values.
+    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), one value per sample of a chunk.
+    template <typename Value>
+    using OscillatorArrays = std::array<std::array<Value, chunkLength>, 4>;
+
+    // One voice's own values through a chunk: envelope levels, and per oscillator its phase steps
+    // while they move, its phases and its wave values.
     struct VoiceSamples
     {
         std::array<float, chunkLength> levels {};
-        OscillatorArrays steps {}, phases {};
-        std::array<std::array<float, chunkLength>, 4> waves {};
+        OscillatorArrays<double> steps {}, phases {};
+        OscillatorArrays<float> waves {};
     };
 
     // Which value each of the seventeen ramps gives to which track.
@@ -375,7 +374,7 @@ private:
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
     FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
     float applyFilterSettings (const FilterSettings& settings) noexcept;
-    bool lfoHeard (const LfoRouting& routing) const noexcept;
+    bool lfoHeard (const LfoRouting& routing, double phase) const noexcept;
     float noiseCoefficientFor (float tone) noexcept;
     float nextNoise (float coefficient) noexcept;
     LfoRouting lfoRouting() const noexcept;

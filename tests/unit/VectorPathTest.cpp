@@ -1,3 +1,4 @@
+#include "OscillatorKernels.h"
 #include "PlayedSynth.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,12 @@ std::vector<float> playedPassage()
 
 TEST (VectorPaths, EveryPathRendersTheSameSamples)
 {
-    SynthEngine::limitVectors (SynthEngine::Vectors::avx2);
+    limitVectorPath (VectorPath::avx2);
     const auto widest = playedPassage();
 
-    for (const auto narrower : { SynthEngine::Vectors::sse2, SynthEngine::Vectors::none })
+    for (const auto narrower : { VectorPath::sse2, VectorPath::none })
     {
-        SynthEngine::limitVectors (narrower);
+        limitVectorPath (narrower);
         const auto samples = playedPassage();
 
         ASSERT_EQ (samples.size(), widest.size());
@@ -60,6 +61,6 @@ TEST (VectorPaths, EveryPathRendersTheSameSamples)
             << "vector path " << (int) narrower;
     }
 
-    SynthEngine::limitVectors (SynthEngine::Vectors::avx2);
+    limitVectorPath (VectorPath::avx2);
     EXPECT_GT (peak (widest, 0, widest.size()), 0.01f);
 }

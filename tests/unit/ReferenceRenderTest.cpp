@@ -1,0 +1,236 @@
+#include "OscillatorKernels.h"
+#include "PluginProcessor.h"
+#include "ReferenceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+// The engine's render (chunks, shared and cached values, the fast sine, every vector path) leaves
+// the samples and phases of the plain reference render, bit for bit. Seeded random scripts play
+// notes (steals, repeated notes, mono and legato glides, voices freed mid-block), move every
+// parameter between blocks (to the ends of its range too, and in small steps that restart ramps
+// while they run), cut blocks at any length and prepare again at other rates. Unlike the pinned
+// checksums, this holds on any platform, math library and compiler.
+
+namespace
+{
+using Render = void (*) (SynthEngine&, juce::AudioBuffer<float>&, int startSample, int numSamples);
+
+void engineRender (SynthEngine& engine, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    engine.renderSamples (buffer, startSample, numSamples);
+}
+
+void referenceRender (SynthEngine& engine, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    ReferenceEngine (engine).renderSamples (buffer, startSample, numSamples);
+}
+
+struct NoteEvent
+{
+    int position, note;
+    bool on;
+};
+
+// What a script leaves: every channel of every block, and after each block the phases that the
+// render carries on with (the oscillators', the LFO's and the drift's), whose last bits the samples
+// may round away.
+struct Performance
+{
+    std::vector<float> samples;
+    std::vector<double> phases;
+};
+
+// Plays the script a seed draws, one render standing in for the engine's. Both renders see the
+// same script: nothing drawn depends on the sound.
+class ScriptedHost
+{
+public:
+    ScriptedHost (uint32_t seed, Render renderToUse) : random (seed), render (renderToUse)
+    {
+        channels = between (1, 2);
+        prepareAtSomeRate();
+
+        for (auto* parameter : processor.getParameters())
+            drawValue (*parameter);
+    }
+
+    Performance play (int blocks)
+    {
+        Performance out;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            moveParameters();
+
+            if (chance (0.02))
+                prepareAtSomeRate();
+            else if (chance (0.01))
+                processor.releaseResources();
+
+            const auto length = chance (0.3) ? between (1, 16) : chance (0.75) ? between (17, 600) : between (601, 2500);
+            const auto audio = playBlock (length, drawNotes (length));
+
+            for (int channel = 0; channel < channels; ++channel)
+                out.samples.insert (out.samples.end(), audio.getReadPointer (channel), audio.getReadPointer (channel) + length);
+
+            const auto& engine = processor.engine;
+
+            for (const auto& voice : engine.voices)
+                out.phases.insert (out.phases.end(), { voice.osc1Phase, voice.osc2Phase, voice.sub1Phase, voice.sub2Phase });
+
+            out.phases.insert (out.phases.end(), { engine.lfoPhase, (double) engine.driftPhase[0], (double) engine.driftPhase[1] });
+        }
+
+        return out;
+    }
+
+private:
+    bool chance (double probability) { return std::bernoulli_distribution (probability) (random); }
+    int between (int lowest, int highest) { return std::uniform_int_distribution<int> (lowest, highest) (random); }
+
+    void prepareAtSomeRate()
+    {
+        const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0 };
+        processor.prepareToPlay (rates[between (0, 3)], 512);
+    }
+
+    // Its default, either end of its range, or anywhere between.
+    void drawValue (juce::AudioProcessorParameter& parameter)
+    {
+        const float ends[] = { parameter.getDefaultValue(), 0.0f, 1.0f };
+        const auto choice = between (0, 3);
+        parameter.setValueNotifyingHost (choice < 3 ? ends[choice] : std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
+    }
+
+    // Now and then a few parameters jump; one parameter at a time moves in small steps, block after
+    // block, so that its ramp restarts while it runs.
+    void moveParameters()
+    {
+        const auto& parameters = processor.getParameters();
+        const auto any = [&] { return parameters[between (0, parameters.size() - 1)]; };
+
+        if (chance (0.3))
+            for (int i = between (1, 3); i > 0; --i)
+                drawValue (*any());
+
+        if (swept == nullptr || chance (0.1))
+            swept = any();
+
+        const auto step = (float) between (-3, 3) * 0.01f;
+        swept->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, swept->getValue() + step));
+    }
+
+    // Note-ons of new and of held notes, note-offs mostly of held ones, in position order.
+    std::vector<NoteEvent> drawNotes (int length)
+    {
+        std::vector<NoteEvent> events;
+
+        for (int i = between (0, 4); i > 0; --i)
+        {
+            const auto position = between (0, length);
+            const auto releases = ! held.empty() && chance (0.45);
+            const auto heldNote = held.empty() ? 0 : between (0, (int) held.size() - 1);
+
+            if (releases && chance (0.9))
+            {
+                events.push_back ({ position, held[(size_t) heldNote], false });
+                held.erase (held.begin() + heldNote);
+            }
+            else if (releases)
+            {
+                events.push_back ({ position, between (24, 96), false });
+            }
+            else
+            {
+                const auto note = ! held.empty() && chance (0.1) ? held[(size_t) heldNote] : between (24, 96);
+                events.push_back ({ position, note, true });
+                held.push_back (note);
+            }
+        }
+
+        std::stable_sort (events.begin(), events.end(), [] (const NoteEvent& a, const NoteEvent& b) { return a.position < b.position; });
+        return events;
+    }
+
+    // As processBlock plays a block, with the render under test: the parameter snapshot (taken by
+    // a block of no samples, which renders nothing), then the stretches between the events.
+    juce::AudioBuffer<float> playBlock (int length, const std::vector<NoteEvent>& events)
+    {
+        juce::AudioBuffer<float> noSamples (channels, 0), audio (channels, length);
+        juce::MidiBuffer noEvents;
+        processor.processBlock (noSamples, noEvents);
+
+        const juce::ScopedNoDenormals flushToZero;
+        auto& engine = processor.engine;
+        audio.clear();
+        int cursor = 0;
+
+        for (const auto& event : events)
+        {
+            if (event.position > cursor)
+            {
+                render (engine, audio, cursor, event.position - cursor);
+                cursor = event.position;
+            }
+
+            if (event.on)
+                engine.noteOn (event.note, engine.voiceLimit(), engine.monoMode());
+            else
+                engine.noteOff (event.note);
+        }
+
+        if (cursor < length)
+            render (engine, audio, cursor, length - cursor);
+
+        return audio;
+    }
+
+    std::mt19937 random;
+    Render render;
+    int channels = 2;
+    BrulkBassAudioProcessor processor;
+    std::vector<int> held;
+    juce::AudioProcessorParameter* swept = nullptr;
+};
+
+// The index of the first value whose bits differ, or -1 when none does.
+template <typename Value>
+long firstDifference (const std::vector<Value>& a, const std::vector<Value>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (Value)) != 0)
+            return (long) i;
+
+    return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
+}
+} // namespace
+
+TEST (ReferenceRender, EveryVectorPathRendersTheReferenceSamples)
+{
+    constexpr int scripts = 12, blocksPerScript = 60;
+    float loudest = 0.0f;
+
+    for (uint32_t seed = 1; seed <= scripts; ++seed)
+    {
+        const auto reference = ScriptedHost (seed, referenceRender).play (blocksPerScript);
+
+        for (auto sample : reference.samples)
+            loudest = std::max (loudest, std::abs (sample));
+
+        for (const auto path : { VectorPath::avx2, VectorPath::sse2, VectorPath::none })
+        {
+            limitVectorPath (path);
+            const auto rendered = ScriptedHost (seed, engineRender).play (blocksPerScript);
+
+            EXPECT_EQ (firstDifference (rendered.samples, reference.samples), -1) << "script " << seed << ", vector path " << (int) path;
+            EXPECT_EQ (firstDifference (rendered.phases, reference.phases), -1) << "script " << seed << ", vector path " << (int) path;
+        }
+    }
+
+    limitVectorPath (VectorPath::avx2);
+    EXPECT_GT (loudest, 0.01f);
+}
