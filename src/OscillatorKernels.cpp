@@ -1,5 +1,7 @@
 #include "OscillatorKernels.h"
 
+#include "ExactlyEqual.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -262,7 +264,7 @@ BRULK_KERNEL_STEP float sineOfOnePhase (double phase) noexcept
     const auto margin = marginAround (y);
     const auto below = (float) (y - margin);
 
-    return below == (float) (y + margin) ? below : (float) std::sin (x);
+    return exactlyEqual (below, (float) (y + margin)) ? below : (float) std::sin (x);
 }
 
 #if BRULK_SSE2

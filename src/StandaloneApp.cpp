@@ -109,7 +109,7 @@ public:
 
 volatile std::sig_atomic_t terminationRequested = 0;
 
-extern "C" void requestTermination (int) { terminationRequested = 1; }
+void requestTermination (int) { terminationRequested = 1; }
 
 class StandaloneApp : public juce::JUCEApplication,
                       private juce::Timer

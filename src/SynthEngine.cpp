@@ -249,12 +249,12 @@ int SynthEngine::voiceLimit() const noexcept
 
 bool SynthEngine::monoMode() const noexcept
 {
-    return voiceModeParam != nullptr && std::round (voiceModeParam->load()) == 1.0f;
+    return voiceModeParam != nullptr && exactlyEqual (std::round (voiceModeParam->load()), 1.0f);
 }
 
 bool SynthEngine::legatoOn() const noexcept
 {
-    return legatoParam != nullptr && std::round (legatoParam->load()) == 1.0f;
+    return legatoParam != nullptr && exactlyEqual (std::round (legatoParam->load()), 1.0f);
 }
 
 //==============================================================================
@@ -461,7 +461,7 @@ SynthEngine::LfoRouting SynthEngine::lfoRouting() const noexcept
 // sign no destination can tell.
 bool SynthEngine::lfoHeard (const LfoRouting& routing, double phase) const noexcept
 {
-    return routing.any && ! (lfoAmount == 0.0f && std::isfinite (phase));
+    return routing.any && ! (exactlyEqual (lfoAmount, 0.0f) && std::isfinite (phase));
 }
 
 // The tone filter's coefficient is only computed again when the tone moves.
@@ -649,7 +649,7 @@ void SynthEngine::fillDrift (int length) noexcept
 
     // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width clamp
     // makes harmless, whatever the (finite) sines: while it holds there, only the phases move.
-    if (s.clampedAmount.steady && s.clampedAmount[0] == 0.0f)
+    if (s.clampedAmount.steady && exactlyEqual (s.clampedAmount[0], 0.0f))
     {
         const auto step1 = drift1Step (s.clampedAmount[0], rate1);
         const auto step2 = drift2Step (s.clampedAmount[0], rate2);
@@ -676,7 +676,7 @@ void SynthEngine::fillDrift (int length) noexcept
         float drift1Sine = 0.0f, drift2Sine = 0.0f;
         double drift1 = 1.0, drift2 = 1.0;
 
-        if (amount != 0.0f)
+        if (! exactlyEqual (amount, 0.0f))
         {
             drift1Sine = std::sin (twoPiFloat * driftPhase[0]);
             drift2Sine = std::sin (twoPiFloat * driftPhase[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExactlyEqual.h"
 #include "ParameterIDs.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -226,7 +227,7 @@ struct SynthEngine
     static bool approximatelyEqual (Value a, Value b) noexcept
     {
         if (! (std::isfinite (a) && std::isfinite (b)))
-            return a == b;
+            return exactlyEqual (a, b);
 
         const auto difference = std::abs (a - b);
         return difference <= std::numeric_limits<Value>::min()

@@ -19,7 +19,7 @@ namespace
 {
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void noteInterruption (int)
+void noteInterruption (int)
 {
     interrupted = 1;
 }

@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "ExactlyEqual.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -20,7 +22,7 @@ std::optional<double> parseWholeNumber (const juce::String& text)
 {
     const auto value = parseNumber (text);
 
-    if (! value || *value != std::floor (*value))
+    if (! value || ! exactlyEqual (*value, std::floor (*value)))
         return {};
 
     return value;
