@@ -7,9 +7,9 @@ namespace
 {
 const juce::File lv2Bundle { BRULK_BUILT_LV2 };
 
-// JUCE's LV2 hosting reads ~/.lv2 and the system folders before the build folder, and a bundle
-// with the same URI found there would stand in for the one under test. The tests run with a
-// scratch home folder; a system-wide install must be removed first.
+// The framework's LV2 hosting loads ~/.lv2 and the system folders first, and a bundle with the same
+// URI found there would stand in for the build's: the tests run with a scratch home folder, and a
+// system-wide install must be removed first. The build folder is then scanned as a host scans.
 class LoadedLv2 : public ::testing::Test
 {
 protected:
@@ -18,11 +18,8 @@ protected:
         const auto installed = format.getDefaultLocationsToSearch();
 
         for (int i = 0; i < installed.getNumPaths(); ++i)
-        {
-            const auto folder = installed[i];
-            ASSERT_FALSE (folder.getChildFile (lv2Bundle.getFileName()).exists())
-                << "an installed copy in " << folder.getFullPathName() << " would be tested instead of the build";
-        }
+            ASSERT_FALSE (installed[i].getChildFile (lv2Bundle.getFileName()).exists())
+                << "a copy installed in " << installed[i].getFullPathName() << " would be tested instead of the build";
 
         ASSERT_TRUE (lv2Bundle.isDirectory()) << BRULK_BUILT_LV2;
         found = format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle.getParentDirectory().getFullPathName()), true, false);
