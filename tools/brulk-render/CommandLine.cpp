@@ -63,6 +63,7 @@ const std::vector<Option>& optionTable()
         { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.patches.add (c.workingFolder.getChildFile (v)); } },
         { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = c.workingFolder.getChildFile (v); } },
         { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = c.workingFolder.getChildFile (v); } },
+        { { "--loudness" }, {}, [] (Context& c, const juce::String&) { c.options.measureLoudness = true; } },
         { { "-q", "--quiet" }, {}, [] (Context& c, const juce::String&) { c.options.quiet = true; } },
         { { "-h", "--help" }, {}, [] (Context& c, const juce::String&) { c.options.showHelp = true; } },
         { { "--version" }, {}, [] (Context& c, const juce::String&) { c.options.showVersion = true; } },
@@ -79,9 +80,9 @@ const Option* findOption (const juce::String& name)
     return nullptr;
 }
 
-void requireInputFor (const RenderOptions& options, const std::optional<juce::File>& output, const char* option)
+void requireInputFor (const RenderOptions& options, bool given, const char* option)
 {
-    if (output && ! options.input)
+    if (given && ! options.input)
         throw RenderError (juce::String (option) + " needs a MIDI file to render");
 }
 } // namespace
@@ -133,8 +134,9 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
     if (options.showHelp || options.showVersion)
         return options;
 
-    requireInputFor (options, options.output, "-o");
-    requireInputFor (options, options.plot, "--plot");
+    requireInputFor (options, options.output.has_value(), "-o");
+    requireInputFor (options, options.plot.has_value(), "--plot");
+    requireInputFor (options, options.measureLoudness, "--loudness");
 
     if (! options.input && ! options.savePatch)
         throw RenderError ("no MIDI file given (see --help)");
@@ -169,6 +171,8 @@ Brulk Bass instrument, offline, and writes a WAV file.
                          or a whole saved state; repeatable, applied in order
       --save-patch FILE  writes the patch in effect (no MIDI file needed)
       --plot FILE        draws the render as PNG: waveform above, spectrogram below
+      --loudness         prints the render's integrated loudness (EBU R128) and true
+                         peak, also with --quiet
   -q, --quiet            prints nothing but errors
   -h, --help             shows this text
       --version          shows the version

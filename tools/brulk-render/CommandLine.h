@@ -14,6 +14,7 @@ struct RenderOptions
     RenderSettings render;
     int bitsPerSample = 24; // 32 is written as floating point
     bool quiet = false;
+    bool measureLoudness = false;
     bool showHelp = false;
     bool showVersion = false;
 };
