@@ -39,6 +39,15 @@ int bitsPerSampleOf (const juce::String& text)
     throw RenderError ("--format takes 16, 24 or 32f, got '" + text + "'");
 }
 
+// A preset is a whole patch: a second one would replace the first entirely.
+void setPreset (RenderOptions& options, const juce::String& name)
+{
+    if (options.preset)
+        throw RenderError ("one preset at a time: got '" + *options.preset + "' and '" + name + "'");
+
+    options.preset = name;
+}
+
 struct Option
 {
     juce::StringArray names;
@@ -60,6 +69,8 @@ const std::vector<Option>& optionTable()
         { { "--tail" }, "SECONDS", [] (Context& c, const juce::String& v) {
               c.options.render.maxTailSeconds = numberIn ("--tail", v, 0.0, longestTail, parseNumber); } },
         { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.settings.add (v); } },
+        { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options, v); } },
+        { { "--list-presets" }, {}, [] (Context& c, const juce::String&) { c.options.listPresets = true; } },
         { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.patches.add (c.workingFolder.getChildFile (v)); } },
         { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = c.workingFolder.getChildFile (v); } },
         { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = c.workingFolder.getChildFile (v); } },
@@ -131,7 +142,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
         }
     }
 
-    if (options.showHelp || options.showVersion)
+    if (options.showHelp || options.showVersion || options.listPresets)
         return options;
 
     requireInputFor (options, options.output.has_value(), "-o");
@@ -167,8 +178,12 @@ Brulk Bass instrument, offline, and writes a WAV file.
                          sooner once the output stays below -90 dBFS for 0.1 s
       --set ID=VALUE     sets a parameter in its own units, e.g. )" + cutoffExample + R"( or
                          )" + waveformExample + R"(; repeatable, applied after the patches
+      --preset NAME      starts from a factory preset, named in any case; applied before
+                         the patches
+      --list-presets     lists the factory presets with their categories and descriptions
       --patch FILE       loads a patch: the PARAMETERS XML document the instrument saves,
-                         or a whole saved state; repeatable, applied in order
+                         a whole saved state, or a VST3 preset file a host saved for the
+                         instrument; repeatable, applied in order
       --save-patch FILE  writes the patch in effect (no MIDI file needed)
       --plot FILE        draws the render as PNG: waveform above, spectrogram below
       --loudness         prints the render's integrated loudness (EBU R128) and true

@@ -9,6 +9,7 @@
 struct RenderOptions
 {
     std::optional<juce::File> input, output, plot, savePatch;
+    std::optional<juce::String> preset;
     juce::Array<juce::File> patches;
     juce::StringArray settings;
     RenderSettings render;
@@ -17,6 +18,7 @@ struct RenderOptions
     bool measureLoudness = false;
     bool showHelp = false;
     bool showVersion = false;
+    bool listPresets = false;
 };
 
 // Reads the arguments after the program name; relative paths are taken from the working folder.

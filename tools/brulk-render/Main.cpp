@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "FactoryPresets.h"
 #include "LoudnessMeter.h"
 #include "NoteSchedule.h"
 #include "NumberText.h"
@@ -132,6 +133,9 @@ int run (const RenderOptions& options)
     const auto midi = options.input ? readMidiFile (*options.input) : juce::MidiFile();
     BrulkBassAudioProcessor processor;
 
+    if (options.preset)
+        applyPatch (processor, *findFactoryPreset (*options.preset).patch);
+
     for (const auto& patch : options.patches)
         loadPatch (processor, patch);
 
@@ -196,6 +200,12 @@ int main (int argc, char* argv[])
         {
             BrulkBassAudioProcessor processor;
             std::cout << usageText (describeParameters (processor));
+            return 0;
+        }
+
+        if (options.listPresets)
+        {
+            std::cout << describeFactoryPresets().joinIntoString ("\n") << std::endl;
             return 0;
         }
 

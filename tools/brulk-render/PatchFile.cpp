@@ -2,11 +2,18 @@
 
 #include "RenderError.h"
 #include "StateDocument.h"
+#include "Vst3PresetFile.h"
 
 namespace
 {
 ParsedDocument readPatchDocument (const juce::MemoryBlock& data)
 {
+    if (isVst3Preset (data))
+    {
+        const auto state = componentStateOf (data);
+        return readStateBlock (state.getData(), state.getSize());
+    }
+
     if (isStateBlock (data.getData(), data.getSize()))
         return readStateBlock (data.getData(), data.getSize());
 
@@ -24,7 +31,18 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
     if (! file.loadFileAsData (data))
         throw RenderError ("cannot read patch " + quoted (file));
 
-    const auto document = readPatchDocument (data);
+    const auto document = [&]
+    {
+        try
+        {
+            return readPatchDocument (data);
+        }
+        catch (const RenderError& error)
+        {
+            throw RenderError ("cannot read patch " + quoted (file) + ": " + error.what());
+        }
+    }();
+
     const auto rootType = processor.parameters.state.getType().toString();
 
     if (document.root == nullptr)
@@ -34,8 +52,13 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
         throw RenderError ("cannot read patch " + quoted (file) + ": it is neither a " + rootType
                            + " document nor a saved state");
 
+    applyPatch (processor, *document.root);
+}
+
+void applyPatch (BrulkBassAudioProcessor& processor, const juce::XmlElement& patch)
+{
     juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (*document.root, state);
+    juce::AudioProcessor::copyXmlToBinary (patch, state);
     processor.setStateInformation (state.getData(), (int) state.getSize());
 }
 
