@@ -7,6 +7,7 @@
 // Each preset lands in FOLDER/<category>/<name>.vstpreset.
 
 #include "FactoryPreset.h"
+#include "HostedVst3.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -48,31 +49,6 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
     return instance;
 }
 
-// Runs the function with what a hosted VST3 instance offers beyond the framework's plug-in model,
-// which exists only while the instance is visited.
-template <typename Function>
-void withVst3Client (juce::AudioPluginInstance& instance, Function&& function)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        explicit Visitor (Function& f) : visit (f) {}
-        void visitVST3Client (const VST3Client& client) override
-        {
-            visit (client);
-            visited = true;
-        }
-
-        Function& visit;
-        bool visited = false;
-    };
-
-    Visitor visitor (function);
-    instance.getExtensions (visitor);
-
-    if (! visitor.visited)
-        throw WriteError (instance.getName() + " is not hosted as a VST3 plug-in");
-}
-
 class PresetWriter
 {
 public:
@@ -86,7 +62,7 @@ public:
         auto instance = instantiate (format, bundle);
         juce::MemoryBlock saved;
 
-        withVst3Client (*instance, [&] (const juce::ExtensionsVisitor::VST3Client& client)
+        const auto hosted = withVst3Client (*instance, [&] (const juce::ExtensionsVisitor::VST3Client& client)
         {
             // The class the component's own preset names; the SDK refuses a preset of another.
             const auto classId = classIdOf (client.getPreset());
@@ -99,6 +75,9 @@ public:
 
             saved = client.getPreset();
         });
+
+        if (! hosted)
+            throw WriteError (bundle + " is not hosted as a VST3 plug-in");
 
         return withMetaInformation (saved, metaInformation (preset, instance->getPluginDescription()));
     }
