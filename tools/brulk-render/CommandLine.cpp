@@ -188,7 +188,7 @@ Brulk Bass instrument, offline, and writes a WAV file.
       --plot FILE        draws the render as PNG: waveform above, spectrogram below
       --loudness         prints the render's integrated loudness (EBU R128) and true
                          peak, also with --quiet
-  -q, --quiet            prints nothing but errors
+  -q, --quiet            prints nothing but errors (and the loudness, if asked for)
   -h, --help             shows this text
       --version          shows the version
 

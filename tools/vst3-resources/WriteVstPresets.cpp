@@ -40,8 +40,12 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
     if (descriptions.size() != 1)
         throw WriteError (juce::String (descriptions.size()) + " plug-ins in " + bundle);
 
+    // A state does not depend on the rate or the block size.
+    constexpr double anyRate = 48000.0;
+    constexpr int anyBlockSize = 512;
+
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+    auto instance = format.createInstanceFromDescription (*descriptions[0], anyRate, anyBlockSize, error);
 
     if (instance == nullptr)
         throw WriteError ("cannot load " + bundle + ": " + error);
@@ -52,7 +56,7 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
 class PresetWriter
 {
 public:
-    PresetWriter (const juce::String& bundlePath) : bundle (bundlePath) {}
+    explicit PresetWriter (const juce::String& bundlePath) : bundle (bundlePath) {}
 
     // The preset file for a patch: the component takes the patch as a saved state block, and
     // the controller follows it, as when a host loads a preset; the states they then save are
