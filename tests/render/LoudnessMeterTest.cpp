@@ -64,13 +64,13 @@ TEST (LoudnessMeter, ReadsTheReferenceSignals)
     };
 
     const Case cases[] = {
-        { "tone", measure ({ { 20.0, 1000.0, -23.0 } }), -23.0 },
-        { "tone at 44.1 kHz", measure ({ { 20.0, 1000.0, -23.0 } }, 44100.0), -23.0 },
-        { "tone at 96 kHz", measure ({ { 20.0, 1000.0, -23.0 } }, 96000.0), -23.0 },
-        { "louder tone", measure ({ { 20.0, 1000.0, -33.0 } }), -33.0 },
-        { "silence either side, below the absolute gate", measure ({ { 10.0, 1000.0, silence }, { 20.0, 1000.0, -23.0 }, { 10.0, 1000.0, silence } }), -23.0 },
-        { "quiet tone either side, below the relative gate", measure ({ { 10.0, 1000.0, -36.0 }, { 60.0, 1000.0, -23.0 }, { 10.0, 1000.0, -36.0 } }), -23.0 },
-        { "a quieter stretch above the relative gate counts", measure ({ { 10.0, 1000.0, -26.0 }, { 10.0, 1000.0, -20.0 } }), -22.0 },
+        { "tone", measure ({ { 5.0, 1000.0, -23.0 } }), -23.0 },
+        { "tone at 44.1 kHz", measure ({ { 5.0, 1000.0, -23.0 } }, 44100.0), -23.0 },
+        { "tone at 96 kHz", measure ({ { 5.0, 1000.0, -23.0 } }, 96000.0), -23.0 },
+        { "quieter tone", measure ({ { 5.0, 1000.0, -33.0 } }), -33.0 },
+        { "silence either side is left out", measure ({ { 5.0, 1000.0, silence }, { 20.0, 1000.0, -23.0 }, { 5.0, 1000.0, silence } }), -23.0 },
+        { "quiet tone either side, below the relative gate", measure ({ { 5.0, 1000.0, -36.0 }, { 20.0, 1000.0, -23.0 }, { 5.0, 1000.0, -36.0 } }), -23.0 },
+        { "a quieter stretch above the relative gate counts", measure ({ { 5.0, 1000.0, -26.0 }, { 5.0, 1000.0, -20.0 } }), -22.0 },
     };
 
     for (const auto& c : cases)

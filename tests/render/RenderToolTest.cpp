@@ -1,4 +1,5 @@
 #include "FactoryPresets.h"
+#include "LoudnessMeter.h"
 #include "PatchFile.h"
 #include "PluginProcessor.h"
 #include "RenderToolRun.h"
@@ -228,6 +229,25 @@ TEST_F (RenderTool, ASavedStateBlockServesAsAPatch)
     BrulkBassAudioProcessor loaded;
     loadPatch (loaded, folder.getChildFile ("patch.xml"));
     EXPECT_EQ (loaded.parameters.getRawParameterValue ("sub_grind")->load(), 0.625f);
+}
+
+// Asked for, the loudness of the file written is printed, even when nothing else is.
+TEST_F (RenderTool, MeasuresTheLoudnessOfWhatItWrote)
+{
+    write ("note.mid", oneNote().bytes (0));
+
+    const auto run = runTool ({ path ("note.mid"), "-o", path ("note.wav"), "--format", "32f", "--loudness", "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto rendered = readWav (folder.getChildFile ("note.wav"), 32);
+    LoudnessMeter meter (sampleRate, rendered.getNumChannels());
+    meter.add (rendered, rendered.getNumSamples());
+    ASSERT_TRUE (meter.integratedLoudness().has_value());
+
+    const auto decibels = [] (double value) { return juce::String (value, 1); };
+    EXPECT_EQ (run.output, "Loudness: " + decibels (*meter.integratedLoudness()) + " LUFS integrated, true peak "
+                               + decibels (meter.truePeakDecibels()) + " dBTP, sample peak "
+                               + decibels (meter.samplePeakDecibels()) + " dBFS\n");
 }
 
 TEST_F (RenderTool, ListsThePresetsOfThePresetsFolder)

@@ -10,8 +10,15 @@ ParsedDocument readPatchDocument (const juce::MemoryBlock& data)
 {
     if (isVst3Preset (data))
     {
-        const auto state = componentStateOf (data);
-        return readStateBlock (state.getData(), state.getSize());
+        try
+        {
+            const auto state = componentStateOf (data);
+            return readStateBlock (state.getData(), state.getSize());
+        }
+        catch (const RenderError& error)
+        {
+            return { {}, error.what() };
+        }
     }
 
     if (isStateBlock (data.getData(), data.getSize()))
@@ -31,18 +38,7 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
     if (! file.loadFileAsData (data))
         throw RenderError ("cannot read patch " + quoted (file));
 
-    const auto document = [&]
-    {
-        try
-        {
-            return readPatchDocument (data);
-        }
-        catch (const RenderError& error)
-        {
-            throw RenderError ("cannot read patch " + quoted (file) + ": " + error.what());
-        }
-    }();
-
+    const auto document = readPatchDocument (data);
     const auto rootType = processor.parameters.state.getType().toString();
 
     if (document.root == nullptr)
