@@ -13,6 +13,8 @@ install(TARGETS brulk-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES packaging/brulk-bass.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES packaging/brulk-bass.svg DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES packaging/copyright DESTINATION "${BRULK_DOC_DIR}")
+# The system-wide VST3 preset folder on Linux, one sub-folder per category.
+install(DIRECTORY "${BRULK_VSTPRESETS_FOLDER}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Qorvandel/Brulk Bass")
 
 # The bundles and the renamed application are copied rather than installed as targets, so an install
 # that strips (the package's) strips them here.

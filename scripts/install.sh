@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the instrument in Release and installs every format for the current user, where Linux
-# hosts and desktops look for each, then plays the example bassline through it into a WAV file
-# and a picture. Prints what went where.
+# hosts and desktops look for each, and the factory presets where VST3 hosts list them; then plays
+# the example bassline through it into a WAV file and a picture. Prints what went where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/dependencies.sh
 scripts/configure.sh
-cmake --build build --target BrulkBass_VST3 BrulkBass_LV2 BrulkBass_Standalone brulk-render --parallel 2
+cmake --build build --target BrulkBass_VST3 BrulkBass_VST3_Snapshots BrulkBass_VST3_Presets BrulkBass_LV2 \
+    BrulkBass_Standalone brulk-render --parallel 2
 
 artefacts="build/BrulkBass_artefacts/Release"
 applications="$HOME/.local/share/applications"
@@ -21,6 +22,14 @@ place() {
 }
 
 place "$artefacts/VST3/Brulk Bass.vst3" "$HOME/.vst3/Brulk Bass.vst3"
+
+# The factory presets, one folder per category, go where hosts also save the user's own presets
+# for the instrument: they are copied in, and nothing else there is touched.
+user_presets="$HOME/.vst3/presets/Qorvandel/Brulk Bass"
+mkdir -p "$user_presets"
+cp -R build/presets/. "$user_presets/"
+echo "Installed: $user_presets"
+
 place "$artefacts/LV2/Brulk Bass.lv2" "$HOME/.lv2/Brulk Bass.lv2"
 place "$artefacts/Standalone/Brulk Bass" "$HOME/.local/bin/brulk-bass"
 place build/brulk-render "$HOME/.local/bin/brulk-render"

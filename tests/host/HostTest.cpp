@@ -1,74 +1,8 @@
-#include "PluginHosting.h"
+#include "Vst3Bundle.h"
 #include "Watchdog.h"
 
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/vsttypes.h>
 #include <public.sdk/source/common/memorystream.h>
 
-namespace
-{
-// The instrument as a host finds it: through the bundle's factory.
-class LoadedPlugin : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (vst3Bundle().isDirectory()) << vst3Bundle().getFullPathName();
-        format.findAllTypesForFile (descriptions, vst3Bundle().getFullPathName());
-        ASSERT_EQ (descriptions.size(), 1);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> instantiate() { return ::instantiate (format, vst3Bundle().getFullPathName()); }
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-};
-
-// The module's exported factory, queried directly through the VST3 interfaces.
-class RawFactory
-{
-public:
-    RawFactory()
-    {
-        const auto binary = vst3Bundle().getChildFile ("Contents/x86_64-linux/Brulk Bass.so");
-
-        if (! library.open (binary.getFullPathName()))
-            return;
-
-        using Entry = bool (*) (void*);
-        using GetFactory = Steinberg::IPluginFactory* (*) ();
-
-        if (auto entry = (Entry) library.getFunction ("ModuleEntry"))
-            entered = entry (library.getNativeHandle());
-
-        if (auto get = (GetFactory) library.getFunction ("GetPluginFactory"))
-            factory = get();
-    }
-
-    ~RawFactory()
-    {
-        if (factory != nullptr)
-            factory->release();
-
-        using Exit = bool (*)();
-        if (entered)
-            if (auto exit = (Exit) library.getFunction ("ModuleExit"))
-                exit();
-    }
-
-    Steinberg::IPluginFactory* factory = nullptr;
-
-private:
-    juce::DynamicLibrary library;
-    bool entered = false;
-};
-
-juce::String hexOf (const Steinberg::TUID id, int first, int count)
-{
-    return juce::String::toHexString (reinterpret_cast<const unsigned char*> (id) + first, count, 0).toUpperCase();
-}
-} // namespace
 
 TEST_F (LoadedPlugin, FindsOneInstrumentWithItsIdentity)
 {
@@ -212,20 +146,6 @@ TEST_F (LoadedPlugin, RoundTripsItsStateThroughTheHost)
     const auto reopened = normalisedValues (*other);
     for (int i = 0; i < tableSize; ++i)
         EXPECT_NEAR (reopened[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
-}
-
-// The instance's component, as a host reaches it through the VST3 interfaces.
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.component;
 }
 
 // Every saved value the component reports, checked against the table.

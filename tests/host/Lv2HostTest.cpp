@@ -1,6 +1,5 @@
-#include "PluginHosting.h"
+#include "Vst3Bundle.h"
 
-#include <pluginterfaces/vst/ivstcomponent.h>
 #include <public.sdk/source/common/memorystream.h>
 
 namespace
@@ -40,40 +39,15 @@ std::unique_ptr<juce::AudioPluginInstance> instantiateVst3()
 // The instrument's own state block, as its VST3 component writes it.
 juce::MemoryBlock vst3State (juce::AudioPluginInstance& instance)
 {
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            Steinberg::MemoryStream stream;
-            client.getIComponentPtr()->getState (&stream);
-            state.append (stream.getData(), (size_t) stream.getSize());
-        }
-
-        juce::MemoryBlock state;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.state;
+    Steinberg::MemoryStream stream;
+    componentOf (instance)->getState (&stream);
+    return { stream.getData(), (size_t) stream.getSize() };
 }
 
 void setVst3State (juce::AudioPluginInstance& instance, juce::MemoryBlock& state)
 {
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        explicit Visitor (juce::MemoryBlock& s) : state (s) {}
-
-        void visitVST3Client (const VST3Client& client) override
-        {
-            Steinberg::MemoryStream stream (state.getData(), (Steinberg::TSize) state.getSize());
-            client.getIComponentPtr()->setState (&stream);
-        }
-
-        juce::MemoryBlock& state;
-    };
-
-    Visitor visitor (state);
-    instance.getExtensions (visitor);
+    Steinberg::MemoryStream stream (state.getData(), (Steinberg::TSize) state.getSize());
+    componentOf (instance)->setState (&stream);
 }
 
 // The instrument's own state block inside the LV2 host's saved state: the client keeps it in base64

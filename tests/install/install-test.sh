@@ -9,10 +9,16 @@ trap 'rm -rf "$home"' EXIT
 
 fail() { echo "FAILED: $*"; exit 1; }
 
+# A preset the user saved from a host earlier, where hosts keep them.
+presets="$home/.vst3/presets/Qorvandel/Brulk Bass"
+mkdir -p "$presets/User"
+echo "mine" > "$presets/User/Mine.vstpreset"
+
 HOME="$home" scripts/install.sh > "$home/install.log"
 
 for item in \
     ".vst3/Brulk Bass.vst3" \
+    ".vst3/presets/Qorvandel/Brulk Bass" \
     ".lv2/Brulk Bass.lv2" \
     ".local/bin/brulk-bass" \
     ".local/bin/brulk-render" \
@@ -25,6 +31,18 @@ done
 for inside in ".vst3/Brulk Bass.vst3/Contents/x86_64-linux/Brulk Bass.so" ".lv2/Brulk Bass.lv2/libBrulk Bass.so"; do
     [ -f "$home/$inside" ] || fail "$inside is missing"
 done
+
+# Every factory preset, in its category's folder, beside the user's own; the editor's snapshots in
+# the bundle.
+for patch in presets/*.xml; do
+    name="$(basename "$patch" .xml)"
+    category="$(sed -n 's/.*<PARAMETERS[^>]* category="\([^"]*\)".*/\1/p' "$patch")"
+    [ -s "$presets/$category/$name.vstpreset" ] || fail "the preset $category/$name was not installed"
+done
+[ "$(cat "$presets/User/Mine.vstpreset")" = "mine" ] || fail "the user's own preset was not kept"
+[ "$(find "$presets" -type f | wc -l)" -eq "$(( $(ls presets/*.xml | wc -l) + 1 ))" ] || fail "the preset folder holds other files"
+snapshots="$home/.vst3/Brulk Bass.vst3/Contents/Resources/Snapshots"
+[ "$(find "$snapshots" -name '*_snapshot.png' -o -name '*_snapshot_2.0x.png' | wc -l)" -eq 2 ] || fail "the bundle has no snapshots"
 
 [ -x "$home/.local/bin/brulk-bass" ] && [ -x "$home/.local/bin/brulk-render" ] || fail "the programs are not executable"
 "$home/.local/bin/brulk-render" --help > /dev/null || fail "the installed brulk-render does not run"

@@ -30,7 +30,9 @@ for path in \
     "./usr/share/man/man1/brulk-render.1.gz" \
     "./usr/share/man/man1/brulk-bass.1.gz" \
     "./usr/share/doc/brulk-bass/copyright" \
-    "./usr/share/doc/brulk-bass/changelog.gz"; do
+    "./usr/share/doc/brulk-bass/changelog.gz" \
+    "./usr/lib/vst3/Brulk Bass.vst3/Contents/Resources/Snapshots/ABCDEF019182FAEB516F72764272756C_snapshot.png" \
+    "./usr/share/vst3/presets/Qorvandel/Brulk Bass/Sub/Deep Sub.vstpreset"; do
     grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
 done
 
@@ -40,6 +42,6 @@ build/brulk-render examples/bassline.mid -o "$scratch/built.wav" --quiet
 cmp "$scratch/packaged.wav" "$scratch/built.wav" || fail "the packaged brulk-render renders other samples"
 
 BRULK_VST3_BUNDLE="$scratch/root/usr/lib/vst3/Brulk Bass.vst3" HOME="$scratch" \
-    "$host_test" --gtest_filter='LoadedPlugin.*:Factory.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"
+    "$host_test" --gtest_filter='LoadedPlugin.*:Factory.*:Snapshots.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"
 
 echo "package checked: $package ($(du -k "$package" | cut -f1) KiB)"

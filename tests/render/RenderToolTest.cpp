@@ -1,6 +1,8 @@
-#include "BuiltRenderTool.h"
+#include "FactoryPresets.h"
+#include "LoudnessMeter.h"
 #include "PatchFile.h"
 #include "PluginProcessor.h"
+#include "RenderToolRun.h"
 #include "render/TestMidi.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -9,27 +11,6 @@
 
 namespace
 {
-struct ToolRun
-{
-    int exitCode;
-    juce::String output;
-};
-
-ToolRun runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { BRULK_RENDER_TOOL };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-
-    if (! process.start (command))
-        return { -1, "could not start the tool" };
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
-}
-
 // One note: on at a quarter note's half, off a quarter later, at 120 bpm and 480 ticks per quarter.
 constexpr int noteOnSample = 12000, noteOffSample = 36000;
 constexpr double sampleRate = 48000.0;
@@ -188,6 +169,8 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
         { "unknown option", { path ("note.mid"), "--loud" }, "unknown option '--loud' (see --help)" },
         { "unknown format", { path ("note.mid"), "--format", "20" }, "--format takes 16, 24 or 32f, got '20'" },
         { "option without its value", { path ("note.mid"), "--rate" }, "--rate needs a value: --rate HZ" },
+        { "two presets", { path ("note.mid"), "--preset", "a", "--preset", "b" }, "one preset at a time: got 'a' and 'b'" },
+        { "loudness of nothing", { "--loudness", "--save-patch", path ("p.xml") }, "--loudness needs a MIDI file to render" },
     };
 
     for (const auto& c : cases)
@@ -246,4 +229,87 @@ TEST_F (RenderTool, ASavedStateBlockServesAsAPatch)
     BrulkBassAudioProcessor loaded;
     loadPatch (loaded, folder.getChildFile ("patch.xml"));
     EXPECT_EQ (loaded.parameters.getRawParameterValue ("sub_grind")->load(), 0.625f);
+}
+
+// Asked for, the loudness of the file written is printed, even when nothing else is.
+TEST_F (RenderTool, MeasuresTheLoudnessOfWhatItWrote)
+{
+    write ("note.mid", oneNote().bytes (0));
+
+    const auto run = runTool ({ path ("note.mid"), "-o", path ("note.wav"), "--format", "32f", "--loudness", "--quiet" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto rendered = readWav (folder.getChildFile ("note.wav"), 32);
+    LoudnessMeter meter (sampleRate, rendered.getNumChannels());
+    meter.add (rendered, rendered.getNumSamples());
+    ASSERT_TRUE (meter.integratedLoudness().has_value());
+
+    const auto decibels = [] (double value) { return juce::String (value, 1); };
+    EXPECT_EQ (run.output, "Loudness: " + decibels (*meter.integratedLoudness()) + " LUFS integrated, true peak "
+                               + decibels (meter.truePeakDecibels()) + " dBTP, sample peak "
+                               + decibels (meter.samplePeakDecibels()) + " dBFS\n");
+}
+
+TEST_F (RenderTool, ListsThePresetsOfThePresetsFolder)
+{
+    const auto run = runTool ({ "--list-presets" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+    const auto files = juce::File (BRULK_FACTORY_PRESETS_FOLDER).findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_FALSE (files.isEmpty());
+    EXPECT_EQ (lines.size(), files.size());
+
+    for (const auto& file : files)
+    {
+        const auto preset = readFactoryPreset (file);
+        ASSERT_NE (preset.patch, nullptr) << file.getFileName() << ": " << preset.error;
+
+        const auto listed = std::any_of (lines.begin(), lines.end(), [&preset] (const juce::String& line)
+        {
+            return line.startsWith (preset.category + " ") && line.contains (" " + preset.name + " ")
+                && line.endsWith (" " + preset.description);
+        });
+        EXPECT_TRUE (listed) << preset.name << " is not listed with its category and description";
+    }
+}
+
+TEST_F (RenderTool, APresetNamedInAnyCasePlaysAsItsPatchFile)
+{
+    write ("note.mid", oneNote().bytes (0));
+    const auto& preset = factoryPresets().front();
+    const auto file = juce::File (BRULK_FACTORY_PRESETS_FOLDER).getChildFile (preset.name + ".xml");
+
+    const auto byName = runTool ({ path ("note.mid"), "-o", path ("preset.wav"), "--format", "32f", "-q",
+                                   "--preset", preset.name.toUpperCase(), "--save-patch", path ("preset.xml") });
+    ASSERT_EQ (byName.exitCode, 0) << byName.output;
+
+    const auto byFile = runTool ({ path ("note.mid"), "-o", path ("file.wav"), "--format", "32f", "-q",
+                                   "--patch", file.getFullPathName() });
+    ASSERT_EQ (byFile.exitCode, 0) << byFile.output;
+
+    juce::MemoryBlock presetWav, fileWav;
+    folder.getChildFile ("preset.wav").loadFileAsData (presetWav);
+    folder.getChildFile ("file.wav").loadFileAsData (fileWav);
+    EXPECT_GT (presetWav.getSize(), 0u);
+    EXPECT_EQ (presetWav, fileWav);
+
+    // The category and the description tell about the file, not the sound: the patch in effect
+    // keeps neither.
+    const auto saved = folder.getChildFile ("preset.xml").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("<PARAMETERS>")) << saved;
+}
+
+TEST_F (RenderTool, AnUnknownPresetIsAnsweredWithTheNearestNames)
+{
+    const auto& name = factoryPresets().front().name;
+    const auto mistyped = name.toLowerCase() + "s";
+
+    const auto run = runTool ({ "--preset", mistyped, "--save-patch", path ("patch.xml") });
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.startsWith ("brulk-render: no factory preset is called '" + mistyped + "'; the nearest are '" + name + "', '"))
+        << run.output;
+    EXPECT_TRUE (run.output.endsWith ("' (see --list-presets)\n")) << run.output;
+    EXPECT_TRUE (filesInFolder().isEmpty());
 }

@@ -39,6 +39,15 @@ int bitsPerSampleOf (const juce::String& text)
     throw RenderError ("--format takes 16, 24 or 32f, got '" + text + "'");
 }
 
+// A preset is a whole patch: a second one would replace the first entirely.
+void setPreset (RenderOptions& options, const juce::String& name)
+{
+    if (options.preset)
+        throw RenderError ("one preset at a time: got '" + *options.preset + "' and '" + name + "'");
+
+    options.preset = name;
+}
+
 struct Option
 {
     juce::StringArray names;
@@ -60,9 +69,12 @@ const std::vector<Option>& optionTable()
         { { "--tail" }, "SECONDS", [] (Context& c, const juce::String& v) {
               c.options.render.maxTailSeconds = numberIn ("--tail", v, 0.0, longestTail, parseNumber); } },
         { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.settings.add (v); } },
+        { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options, v); } },
+        { { "--list-presets" }, {}, [] (Context& c, const juce::String&) { c.options.listPresets = true; } },
         { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.patches.add (c.workingFolder.getChildFile (v)); } },
         { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = c.workingFolder.getChildFile (v); } },
         { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = c.workingFolder.getChildFile (v); } },
+        { { "--loudness" }, {}, [] (Context& c, const juce::String&) { c.options.measureLoudness = true; } },
         { { "-q", "--quiet" }, {}, [] (Context& c, const juce::String&) { c.options.quiet = true; } },
         { { "-h", "--help" }, {}, [] (Context& c, const juce::String&) { c.options.showHelp = true; } },
         { { "--version" }, {}, [] (Context& c, const juce::String&) { c.options.showVersion = true; } },
@@ -79,9 +91,9 @@ const Option* findOption (const juce::String& name)
     return nullptr;
 }
 
-void requireInputFor (const RenderOptions& options, const std::optional<juce::File>& output, const char* option)
+void requireInputFor (const RenderOptions& options, bool given, const char* option)
 {
-    if (output && ! options.input)
+    if (given && ! options.input)
         throw RenderError (juce::String (option) + " needs a MIDI file to render");
 }
 } // namespace
@@ -130,11 +142,12 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
         }
     }
 
-    if (options.showHelp || options.showVersion)
+    if (options.showHelp || options.showVersion || options.listPresets)
         return options;
 
-    requireInputFor (options, options.output, "-o");
-    requireInputFor (options, options.plot, "--plot");
+    requireInputFor (options, options.output.has_value(), "-o");
+    requireInputFor (options, options.plot.has_value(), "--plot");
+    requireInputFor (options, options.measureLoudness, "--loudness");
 
     if (! options.input && ! options.savePatch)
         throw RenderError ("no MIDI file given (see --help)");
@@ -165,11 +178,17 @@ Brulk Bass instrument, offline, and writes a WAV file.
                          sooner once the output stays below -90 dBFS for 0.1 s
       --set ID=VALUE     sets a parameter in its own units, e.g. )" + cutoffExample + R"( or
                          )" + waveformExample + R"(; repeatable, applied after the patches
+      --preset NAME      starts from a factory preset, named in any case; applied before
+                         the patches
+      --list-presets     lists the factory presets with their categories and descriptions
       --patch FILE       loads a patch: the PARAMETERS XML document the instrument saves,
-                         or a whole saved state; repeatable, applied in order
+                         a whole saved state, or a VST3 preset file a host saved for the
+                         instrument; repeatable, applied in order
       --save-patch FILE  writes the patch in effect (no MIDI file needed)
       --plot FILE        draws the render as PNG: waveform above, spectrogram below
-  -q, --quiet            prints nothing but errors
+      --loudness         prints the render's integrated loudness (EBU R128) and true
+                         peak, also with --quiet
+  -q, --quiet            prints nothing but errors (and the loudness, if asked for)
   -h, --help             shows this text
       --version          shows the version
 

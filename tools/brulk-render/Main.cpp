@@ -1,4 +1,6 @@
 #include "CommandLine.h"
+#include "FactoryPresets.h"
+#include "LoudnessMeter.h"
 #include "NoteSchedule.h"
 #include "NumberText.h"
 #include "OfflineRender.h"
@@ -67,7 +69,17 @@ struct RenderResult
 {
     juce::int64 numSamples;
     double seconds;
+    std::optional<LoudnessMeter> meter;
 };
+
+juce::String loudnessText (const LoudnessMeter& meter)
+{
+    const auto decibels = [] (double value) { return juce::String (value, 1); };
+    const auto loudness = meter.integratedLoudness();
+
+    return "Loudness: " + (loudness ? decibels (*loudness) + " LUFS integrated" : juce::String ("silent (below -70 LUFS)"))
+         + ", true peak " + decibels (meter.truePeakDecibels()) + " dBTP, sample peak " + decibels (meter.samplePeakDecibels()) + " dBFS";
+}
 
 RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::MidiFile& midi, const RenderOptions& options,
                             const PendingFile& wavFile, const PendingFile* plotFile)
@@ -75,8 +87,12 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     const auto events = scheduleNoteEvents (midi, options.render.sampleRate);
     const auto writer = createWavWriter (wavFile, options);
     std::vector<float> mix;
+    std::optional<LoudnessMeter> meter;
     ProgressBar progressBar (! options.quiet);
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
+
+    if (options.measureLoudness)
+        meter.emplace (options.render.sampleRate, options.render.numChannels);
 
     const auto writeBlock = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
     {
@@ -85,6 +101,9 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
 
         if (plotFile != nullptr)
             appendMonoMix (mix, audio, numSamples);
+
+        if (meter)
+            meter->add (audio, numSamples);
     };
 
     const auto keepGoing = [&] (double fraction)
@@ -106,13 +125,16 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
         plotFile->write ([&image] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
     }
 
-    return { numSamples, seconds };
+    return { numSamples, seconds, std::move (meter) };
 }
 
 int run (const RenderOptions& options)
 {
     const auto midi = options.input ? readMidiFile (*options.input) : juce::MidiFile();
     BrulkBassAudioProcessor processor;
+
+    if (options.preset)
+        applyPatch (processor, *findFactoryPreset (*options.preset).patch);
 
     for (const auto& patch : options.patches)
         loadPatch (processor, patch);
@@ -150,6 +172,10 @@ int run (const RenderOptions& options)
         const auto audioSeconds = (double) result->numSamples / options.render.sampleRate;
         say (options, "Wrote " + options.output->getFullPathName() + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
                           + juce::String (result->seconds, 2) + " s (" + juce::String (audioSeconds / result->seconds, 1) + " x real time)");
+
+        // Asked for by name, so shown even when nothing else is.
+        if (result->meter)
+            std::cout << loudnessText (*result->meter) << std::endl;
     }
 
     for (const auto& written : { options.plot, options.savePatch })
@@ -174,6 +200,12 @@ int main (int argc, char* argv[])
         {
             BrulkBassAudioProcessor processor;
             std::cout << usageText (describeParameters (processor));
+            return 0;
+        }
+
+        if (options.listPresets)
+        {
+            std::cout << describeFactoryPresets().joinIntoString ("\n") << std::endl;
             return 0;
         }
 

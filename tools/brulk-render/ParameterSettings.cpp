@@ -1,11 +1,11 @@
 #include "ParameterSettings.h"
 
+#include "NearestNames.h"
 #include "NumberText.h"
 #include "RenderError.h"
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 
 namespace
 {
@@ -30,30 +30,6 @@ std::optional<double> parseChoice (const juce::AudioParameterChoice& choice, con
         return (double) index;
 
     return parseWholeNumber (text);
-}
-
-int editDistance (const juce::String& a, const juce::String& b)
-{
-    std::vector<int> row ((size_t) b.length() + 1);
-
-    for (size_t j = 0; j < row.size(); ++j)
-        row[j] = (int) j;
-
-    for (int i = 1; i <= a.length(); ++i)
-    {
-        auto diagonal = row[0];
-        row[0] = i;
-
-        for (int j = 1; j <= b.length(); ++j)
-        {
-            const auto above = row[(size_t) j];
-            const auto substitution = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
-            row[(size_t) j] = std::min ({ above + 1, row[(size_t) j - 1] + 1, substitution });
-            diagonal = above;
-        }
-    }
-
-    return row.back();
 }
 
 juce::String rangeText (const juce::RangedAudioParameter& parameter)
@@ -103,21 +79,12 @@ std::vector<juce::RangedAudioParameter*> rangedParameters (juce::AudioProcessor&
 
 juce::String nearestParameterId (juce::AudioProcessor& processor, const juce::String& text)
 {
-    juce::String nearest;
-    auto nearestDistance = std::numeric_limits<int>::max();
+    juce::StringArray identifiers;
 
     for (auto* parameter : rangedParameters (processor))
-    {
-        const auto distance = editDistance (text.toLowerCase(), parameter->getParameterID());
+        identifiers.add (parameter->getParameterID());
 
-        if (distance < nearestDistance)
-        {
-            nearest = parameter->getParameterID();
-            nearestDistance = distance;
-        }
-    }
-
-    return nearest;
+    return nearestNames (text, identifiers, 1)[0];
 }
 
 juce::StringArray describeParameters (juce::AudioProcessor& processor)

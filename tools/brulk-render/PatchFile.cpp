@@ -2,11 +2,25 @@
 
 #include "RenderError.h"
 #include "StateDocument.h"
+#include "Vst3PresetFile.h"
 
 namespace
 {
 ParsedDocument readPatchDocument (const juce::MemoryBlock& data)
 {
+    if (isVst3Preset (data))
+    {
+        try
+        {
+            const auto state = componentStateOf (data);
+            return readStateBlock (state.getData(), state.getSize());
+        }
+        catch (const RenderError& error)
+        {
+            return { {}, error.what() };
+        }
+    }
+
     if (isStateBlock (data.getData(), data.getSize()))
         return readStateBlock (data.getData(), data.getSize());
 
@@ -34,8 +48,13 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
         throw RenderError ("cannot read patch " + quoted (file) + ": it is neither a " + rootType
                            + " document nor a saved state");
 
+    applyPatch (processor, *document.root);
+}
+
+void applyPatch (BrulkBassAudioProcessor& processor, const juce::XmlElement& patch)
+{
     juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (*document.root, state);
+    juce::AudioProcessor::copyXmlToBinary (patch, state);
     processor.setStateInformation (state.getData(), (int) state.getSize());
 }
 
