@@ -17,11 +17,30 @@ const juce::Identifier valueProperty { "value" };
 // The one program has a name because hosts and validators reject unnamed programs.
 const juce::String programName { "Init Patch" };
 
+// The framework's number reader keeps the exponent in an int, which overflows (undefined behaviour)
+// past nine significant digits. Such a value lies far outside a float's range anyway.
+constexpr int maxExponentDigits = 9;
+
+bool hasOverlongExponent (const juce::String& text)
+{
+    auto exponent = text.fromFirstOccurrenceOf ("e", false, true);
+
+    if (exponent.startsWithChar ('+') || exponent.startsWithChar ('-'))
+        exponent = exponent.substring (1);
+
+    return exponent.trimCharactersAtStart ("0").initialSectionContainingOnly ("0123456789").length() > maxExponentDigits;
+}
+
+bool isFiniteNumber (const juce::var& value)
+{
+    return ! hasOverlongExponent (value.toString()) && std::isfinite ((float) value);
+}
+
 // A saved value that is not a finite number is treated as absent: the parameter takes its default.
-void dropNonFiniteValues (juce::ValueTree& restored)
+void dropValuesThatAreNotFiniteNumbers (juce::ValueTree& restored)
 {
     for (auto child : restored)
-        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+        if (child.hasProperty (valueProperty) && ! isFiniteNumber (child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
 }
 } // namespace
@@ -247,7 +266,7 @@ void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInB
     // The root's name is matched without regard to case, but saved states always spell it the one way.
     juce::ValueTree restored (parametersType);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*document.root), nullptr);
-    dropNonFiniteValues (restored);
+    dropValuesThatAreNotFiniteNumbers (restored);
     keepParametersTheStateLacks (restored);
     parameters.replaceState (restored);
 }

@@ -277,7 +277,10 @@ TEST (StatePersistence, BadBlocksChangeNothing)
 TEST (StatePersistence, AValueThatIsNotAFiniteNumberTakesTheDefault)
 {
     struct Case { const char* text; };
-    const Case cases[] = { { "nan" }, { "inf" }, { "-inf" }, { "1e999" }, { "1e300" } };
+    // Exponents too long for the framework's number reader must not reach it (the sanitized build
+    // stops at its integer overflow).
+    const Case cases[] = { { "nan" }, { "inf" }, { "-inf" }, { "1e999" }, { "1e300" },
+                           { "0.53e300333333333333333" }, { "1E-99999999999" } };
 
     for (const auto& c : cases)
     {
