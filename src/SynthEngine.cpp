@@ -1,7 +1,5 @@
 #include "SynthEngine.h"
 
-#include "OscillatorKernels.h"
-
 #include <utility>
 
 void Voice::clear() noexcept
@@ -120,24 +118,31 @@ forcedinline float shapeValue (int waveform, double phase, double pulseWidth) no
     return withShape (waveform, [&] (auto shape) { return shapeOf<decltype (shape)::value> (phase, pulseWidth); });
 }
 
-// The wave values of one shape at a chunk's phases; the shape is chosen once per chunk.
+// The wave values of one shape at a group's phases through a chunk, the voices side by side; the
+// shape is chosen once per chunk. Only the pulse reads each sample's width.
 template <int Shape>
-void shapeWaves (const double* phases, const float* pulseWidths, float* waves, int length) noexcept
+void shapeWaves (const double* phases, const float* pulseWidths, float* waves, int length, int lanes) noexcept
 {
     if constexpr (Shape == SynthEngine::sine)
     {
-        sinesOfPhases (phases, waves, length);
+        sinesOfPhases (phases, waves, length * lanes);
+    }
+    else if constexpr (Shape == SynthEngine::pulse)
+    {
+        for (int i = 0; i < length; ++i)
+            for (int v = 0; v < lanes; ++v)
+                waves[i * lanes + v] = shapeOf<Shape> (phases[i * lanes + v], (double) pulseWidths[i]);
     }
     else
     {
-        for (int i = 0; i < length; ++i)
-            waves[i] = shapeOf<Shape> (phases[i], (double) pulseWidths[i]);
+        for (int n = 0; n < length * lanes; ++n)
+            waves[n] = shapeOf<Shape> (phases[n], 0.5);
     }
 }
 
-void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length) noexcept
+void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length, int lanes) noexcept
 {
-    withShape (waveform, [&] (auto shape) { shapeWaves<decltype (shape)::value> (phases, pulseWidths, waves, length); });
+    withShape (waveform, [&] (auto shape) { shapeWaves<decltype (shape)::value> (phases, pulseWidths, waves, length, lanes); });
 }
 
 double noteFrequency (int note, int octave, int semitone) noexcept
@@ -517,9 +522,7 @@ void SynthEngine::renderChunk (int polyphony, const LfoRouting& routing, float* 
     fillSharedSamples (routing, length);
     std::fill_n (voiceSum.begin(), length, 0.0f);
 
-    for (int i = 0; i < polyphony; ++i)
-        if (voices[(size_t) i].active)
-            renderVoice (voices[(size_t) i], length);
+    renderVoices (polyphony, length);
 
     renderOutput (routing, first, second, length);
 }
@@ -728,9 +731,9 @@ void SynthEngine::fillLfoPitch (Track<double>& pitch, int count, int length) noe
 //==============================================================================
 namespace
 {
-// The envelope's level at each sample, up to and including the one at which it falls idle;
-// returns how many samples that is.
-int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
+// The envelope's level at each sample, up to and including the one at which it falls idle, every
+// stride-th value of levels; returns how many samples that is.
+int envelopeLevels (juce::ADSR& envelope, float* levels, int stride, int length) noexcept
 {
     // Run on a copy, so that the stores of the levels cannot be taken to touch the envelope's
     // state and that state stays in registers.
@@ -739,7 +742,7 @@ int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
 
     while (i < length)
     {
-        levels[i++] = running.getNextSample();
+        levels[stride * i++] = running.getNextSample();
 
         if (! running.isActive())
             break;
@@ -750,10 +753,45 @@ int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
 }
 
 // Each oscillator's row of a chunk's values.
-template <typename Arrays>
-auto rowsOf (Arrays& arrays) noexcept
+template <typename Rows>
+auto rowsOf (Rows& rows) noexcept
 {
-    return std::array { arrays[0].data(), arrays[1].data(), arrays[2].data(), arrays[3].data() };
+    return std::array { rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data() };
+}
+
+std::array<double*, oscillatorsPerVoice> phasesOf (Voice& voice) noexcept
+{
+    return { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
+}
+
+// Groups take four voices, then two, then one, as many as remain.
+int groupSizeFor (int remaining) noexcept
+{
+    return remaining >= 4 ? 4 : remaining >= 2 ? 2 : 1;
+}
+
+// Runs an action with the group size as a compile-time constant.
+template <typename Action>
+void withGroupSize (int size, Action&& action) noexcept
+{
+    static_assert (maxGroupVoices == 4, "groups of four, two and one voice");
+
+    switch (size)
+    {
+        case 4:  return action (std::integral_constant<int, 4>());
+        case 2:  return action (std::integral_constant<int, 2>());
+        default: return action (std::integral_constant<int, 1>());
+    }
+}
+
+// Runs an action with a flag as a compile-time constant.
+template <typename Action>
+void withFlag (bool flag, Action&& action) noexcept
+{
+    if (flag)
+        action (std::true_type());
+    else
+        action (std::false_type());
 }
 
 // Sub-oscillators have no pulse width of their own.
@@ -765,101 +803,199 @@ const std::array<float, SynthEngine::chunkLength> halfWidths = []
 }();
 } // namespace
 
+// The active voices within the polyphony, in voice order, a group at a time.
+void SynthEngine::renderVoices (int polyphony, int length) noexcept
+{
+    std::array<Voice*, maxVoices> sounding {};
+    int count = 0;
+
+    for (int i = 0; i < polyphony; ++i)
+        if (voices[(size_t) i].active)
+            sounding[(size_t) count++] = &voices[(size_t) i];
+
+    for (int first = 0; first < count;)
+    {
+        VoiceGroup group {};
+        group.count = groupSizeFor (count - first);
+        std::copy_n (sounding.begin() + first, group.count, group.voices.begin());
+        renderGroup (group, length);
+        first += group.count;
+    }
+}
+
 // A voice whose envelope falls idle is freed: its work for that sample still runs (glides step,
 // phases advance) but it adds nothing from that sample on.
-void SynthEngine::renderVoice (Voice& voice, int length) noexcept
+void SynthEngine::renderGroup (VoiceGroup& group, int length) noexcept
 {
-    auto& work = voiceSamples;
-    const auto worked = envelopeLevels (voice.envelope, work.levels.data(), length);
-    const auto freed = ! voice.envelope.isActive();
-    const auto heard = freed ? worked - 1 : worked;
-
-    const std::array<double*, 4> voicePhases { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
-
-    // With both glides at rest and every other pitch factor steady, each oscillator advances by
-    // one fixed step through the chunk.
-    if (shared.pitchSteady && ! voice.osc1Frequency.isSmoothing() && ! voice.osc2Frequency.isSmoothing())
-    {
-        const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
-                                                        voice.osc2Frequency.getTargetValue(), 0);
-        FourValues steps {};
-
-        for (size_t k = 0; k < steps.size(); ++k)
-            steps[k] = frequencies[k] / sampleRate;
-
-        runPhases (voicePhases, steps, rowsOf (work.phases), worked);
-    }
-    else
-    {
-        fillVoiceSteps (voice, worked);
-        runPhases (voicePhases, rowsOf (std::as_const (work.steps)), rowsOf (work.phases), worked);
-    }
+    auto& work = groupSamples;
+    const auto span = runEnvelopes (group, length);
+    runGroupPhases (group, span);
 
     const std::array<int, 4> waveforms { osc1Waveform, osc2Waveform, sub1Waveform, sub2Waveform };
     const std::array<const float*, 4> pulseWidths { shared.width1.values.data(), shared.width2.values.data(),
                                                     halfWidths.data(), halfWidths.data() };
 
     for (size_t k = 0; k < waveforms.size(); ++k)
-        waveValues (waveforms[k], work.phases[k].data(), pulseWidths[k], work.waves[k].data(), worked);
+        waveValues (waveforms[k], work.phases[k].data(), pulseWidths[k], work.waves[k].data(), span, group.count);
 
     const auto grinds = ! (shared.clampedGrind.steady && ! (shared.clampedGrind[0] > 0.0001f));
     const auto shapes = ! (shared.voiceShaper.steady && ! shared.voiceShaper[0].active);
 
-    if (grinds)
-        shapes ? addVoice<true, true> (heard) : addVoice<true, false> (heard);
-    else
-        shapes ? addVoice<false, true> (heard) : addVoice<false, false> (heard);
+    withGroupSize (group.count, [&] (auto lanes) {
+        withFlag (grinds, [&] (auto grind) {
+            withFlag (shapes, [&] (auto shape) { addGroup<lanes, grind, shape> (group, span); });
+        });
+    });
 
-    if (freed)
-        voice.active = voice.released = false;
+    for (int v = 0; v < group.count; ++v)
+        if (! group.voices[(size_t) v]->envelope.isActive())
+            group.voices[(size_t) v]->active = group.voices[(size_t) v]->released = false;
 }
 
-// Adds the voice's contribution at each sample it is heard. The sub grind and the shaper are
-// left out of the loop where they stay identities through the chunk.
-template <bool grinds, bool shapes>
-void SynthEngine::addVoice (int heard) noexcept
+// Each voice's envelope levels; returns the most samples a voice of the group works through.
+int SynthEngine::runEnvelopes (VoiceGroup& group, int length) noexcept
+{
+    int span = 0;
+
+    for (int v = 0; v < group.count; ++v)
+    {
+        auto& envelope = group.voices[(size_t) v]->envelope;
+        const auto worked = envelopeLevels (envelope, groupSamples.levels.data() + v, group.count, length);
+        group.worked[(size_t) v] = worked;
+        group.heard[(size_t) v] = envelope.isActive() ? worked : worked - 1;
+        span = std::max (span, worked);
+    }
+
+    return span;
+}
+
+// With the group's glides at rest and every other pitch factor steady, each oscillator advances by
+// one fixed step through the chunk; otherwise by each sample's own. A voice that falls idle before
+// the others keeps the phases it had after its last sample.
+void SynthEngine::runGroupPhases (const VoiceGroup& group, int span) noexcept
+{
+    auto& work = groupSamples;
+    const auto count = group.count;
+    GroupValues phases {};
+
+    for (int v = 0; v < count; ++v)
+        for (size_t k = 0; k < phases.size(); ++k)
+            phases[k][(size_t) v] = *phasesOf (*group.voices[(size_t) v])[k];
+
+    const auto glides = std::any_of (group.voices.begin(), group.voices.begin() + count, [] (const Voice* voice)
+    {
+        return voice->osc1Frequency.isSmoothing() || voice->osc2Frequency.isSmoothing();
+    });
+
+    if (shared.pitchSteady && ! glides)
+    {
+        GroupValues steps {};
+
+        for (int v = 0; v < count; ++v)
+        {
+            const auto& voice = *group.voices[(size_t) v];
+            const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
+                                                            voice.osc2Frequency.getTargetValue(), 0);
+
+            for (size_t k = 0; k < steps.size(); ++k)
+                steps[k][(size_t) v] = frequencies[k] / sampleRate;
+        }
+
+        runPhases (count, phases, steps, rowsOf (work.phases), span);
+    }
+    else
+    {
+        for (int v = 0; v < count; ++v)
+            fillVoiceSteps (*group.voices[(size_t) v], v, count, group.worked[(size_t) v], span);
+
+        const auto rate = sampleRate;
+
+        for (auto& row : work.steps)
+            for (int n = 0; n < span * count; ++n)
+                row[(size_t) n] = row[(size_t) n] / rate;
+
+        runPhases (count, phases, rowsOf (std::as_const (work.steps)), rowsOf (work.phases), span);
+    }
+
+    for (int v = 0; v < count; ++v)
+    {
+        const auto worked = group.worked[(size_t) v];
+        const auto fields = phasesOf (*group.voices[(size_t) v]);
+
+        for (size_t k = 0; k < fields.size(); ++k)
+            *fields[k] = worked == span ? phases[k][(size_t) v] : work.phases[k][(size_t) (worked * count + v)];
+    }
+}
+
+// Each sample's oscillator frequencies while the pitch moves, in the voice's lane; each glide steps
+// once per sample the voice works through. Past that the steps are 0.
+void SynthEngine::fillVoiceSteps (Voice& voice, int lane, int lanes, int worked, int span) noexcept
+{
+    auto& steps = groupSamples.steps;
+
+    for (int i = 0; i < span; ++i)
+    {
+        const auto n = (size_t) (i * lanes + lane);
+
+        if (i < worked)
+        {
+            const auto glide1 = voice.osc1Frequency.getNextValue();
+            const auto glide2 = voice.osc2Frequency.getNextValue();
+            const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
+
+            for (size_t k = 0; k < steps.size(); ++k)
+                steps[k][n] = frequencies[k];
+        }
+        else
+        {
+            for (auto& row : steps)
+                row[n] = 0.0;
+        }
+    }
+}
+
+// What each voice adds at each sample, the group's voices side by side, then the sums in voice
+// order per sample. A voice adds -0 where it is not heard, which leaves any sum as it was. The sub
+// grind and the shaper are left out of the loop where they stay identities through the chunk.
+template <int lanes, bool grinds, bool shapes>
+void SynthEngine::addGroup (const VoiceGroup& group, int span) noexcept
 {
     const auto& s = shared;
-    const auto& work = voiceSamples;
+    auto& work = groupSamples;
     const auto& waves = work.waves;
+    auto& contributions = work.contributions;
 
-    for (int i = 0; i < heard; ++i)
+    for (int i = 0; i < span; ++i)
     {
-        const auto n = (size_t) i;
-        auto oscMix = waves[0][n] * s.osc1Level[i] + waves[1][n] * s.osc2Level[i];
-        auto subMix = waves[2][n] * s.sub1Level[i] + waves[3][n] * s.sub2Level[i];
+        for (int v = 0; v < lanes; ++v)
+        {
+            const auto n = (size_t) (i * lanes + v);
+            auto oscMix = waves[0][n] * s.osc1Level[i] + waves[1][n] * s.osc2Level[i];
+            auto subMix = waves[2][n] * s.sub1Level[i] + waves[3][n] * s.sub2Level[i];
 
-        if constexpr (grinds)
-            subMix = subGrindShape (subMix, s.clampedGrind[i]);
+            if constexpr (grinds)
+                subMix = subGrindShape (subMix, s.clampedGrind[i]);
 
-        if constexpr (shapes)
-            oscMix = s.voiceShaper[i] (oscMix);
+            if constexpr (shapes)
+                oscMix = s.voiceShaper[i] (oscMix);
 
-        voiceSum[n] = voiceSum[n] + work.levels[n] * (subMix + oscMix);
-    }
-}
-
-// Each sample's phase steps while the pitch moves; each glide steps once per sample the voice
-// works through.
-void SynthEngine::fillVoiceSteps (Voice& voice, int length) noexcept
-{
-    auto& steps = voiceSamples.steps;
-
-    for (int i = 0; i < length; ++i)
-    {
-        const auto glide1 = voice.osc1Frequency.getNextValue();
-        const auto glide2 = voice.osc2Frequency.getNextValue();
-        const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
-
-        for (size_t k = 0; k < steps.size(); ++k)
-            steps[k][(size_t) i] = frequencies[k];
+            contributions[n] = work.levels[n] * (subMix + oscMix);
+        }
     }
 
-    const auto rate = sampleRate;
+    for (int v = 0; v < lanes; ++v)
+        for (int i = group.heard[(size_t) v]; i < span; ++i)
+            contributions[(size_t) (i * lanes + v)] = -0.0f;
 
-    for (auto& oscillator : steps)
-        for (int i = 0; i < length; ++i)
-            oscillator[(size_t) i] = oscillator[(size_t) i] / rate;
+    for (int i = 0; i < span; ++i)
+    {
+        auto sum = voiceSum[(size_t) i];
+
+        for (int v = 0; v < lanes; ++v)
+            sum = sum + contributions[(size_t) (i * lanes + v)];
+
+        voiceSum[(size_t) i] = sum;
+    }
 }
 
 // Main oscillators 1 and 2, then sub-oscillators 1 and 2. Drift never reaches the subs; the LFO

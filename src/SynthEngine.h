@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExactlyEqual.h"
+#include "OscillatorKernels.h"
 #include "ParameterIDs.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -304,17 +305,31 @@ private:
         bool pitchSteady = false;
     };
 
-    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), one value per sample of a chunk.
-    template <typename Value>
-    using OscillatorArrays = std::array<std::array<Value, chunkLength>, 4>;
+    // Voices are rendered in groups of up to four (the oscillators' vector paths take a group's
+    // voices side by side): per value, one per voice and sample, the voices side by side,
+    // [i * voices + v] for voice v at sample i.
+    static constexpr int groupValues = chunkLength * maxGroupVoices;
 
-    // One voice's own values through a chunk: envelope levels, and per oscillator its phase steps
-    // while they move, its phases and its wave values.
-    struct VoiceSamples
+    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), a group's values through a chunk.
+    template <typename Value>
+    using OscillatorRows = std::array<std::array<Value, groupValues>, oscillatorsPerVoice>;
+
+    // A group's own values through a chunk: envelope levels, and per oscillator its phase steps
+    // while they move, its phases and its wave values; then what each voice adds at each sample.
+    struct GroupSamples
     {
-        std::array<float, chunkLength> levels {};
-        OscillatorArrays<double> steps {}, phases {};
-        OscillatorArrays<float> waves {};
+        std::array<float, groupValues> levels {}, contributions {};
+        OscillatorRows<double> steps {}, phases {};
+        OscillatorRows<float> waves {};
+    };
+
+    // The voices of one group, in voice order, and how many samples of the chunk each works through
+    // (up to and including the one at which it falls idle) and is heard for.
+    struct VoiceGroup
+    {
+        std::array<Voice*, maxGroupVoices> voices;
+        int count;
+        std::array<int, maxGroupVoices> worked, heard;
     };
 
     // Which value each of the seventeen ramps gives to which track.
@@ -367,10 +382,13 @@ private:
     void fillDrift (int length) noexcept;
     void fillPulseWidths (const LfoRouting& routing, int length) noexcept;
     void fillLfoPitch (Track<double>& pitch, int count, int length) noexcept;
-    void renderVoice (Voice& voice, int length) noexcept;
-    template <bool grinds, bool shapes>
-    void addVoice (int heard) noexcept;
-    void fillVoiceSteps (Voice& voice, int length) noexcept;
+    void renderVoices (int polyphony, int length) noexcept;
+    void renderGroup (VoiceGroup& group, int length) noexcept;
+    int runEnvelopes (VoiceGroup& group, int length) noexcept;
+    void runGroupPhases (const VoiceGroup& group, int span) noexcept;
+    void fillVoiceSteps (Voice& voice, int lane, int lanes, int worked, int span) noexcept;
+    template <int lanes, bool grinds, bool shapes>
+    void addGroup (const VoiceGroup& group, int span) noexcept;
     std::array<double, 4> oscillatorFrequencies (double glide1, double glide2, int i) const noexcept;
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
     FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
@@ -396,6 +414,6 @@ private:
     CachedValue drift1Step, drift2Step;
 
     SharedSamples shared;
-    VoiceSamples voiceSamples;
+    GroupSamples groupSamples;
     std::array<float, chunkLength> voiceSum {};
 };
