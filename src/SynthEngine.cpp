@@ -731,21 +731,38 @@ void SynthEngine::fillLfoPitch (Track<double>& pitch, int count, int length) noe
 //==============================================================================
 namespace
 {
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0;
+}
+
 // The envelope's level at each sample, up to and including the one at which it falls idle, every
-// stride-th value of levels; returns how many samples that is.
+// stride-th value of levels; returns how many samples that is. An envelope that gives the same
+// level twice running holds it: it sustains, or its step no longer moves its level (a step that
+// moved it on would have given another level or ended the stage with one). Only new settings or
+// notes move it again, and they come between render calls: the chunk's other samples take that level.
 int envelopeLevels (juce::ADSR& envelope, float* levels, int stride, int length) noexcept
 {
     // Run on a copy, so that the stores of the levels cannot be taken to touch the envelope's
     // state and that state stays in registers.
     auto running = envelope;
-    int i = 0;
+    auto level = running.getNextSample();
+    levels[0] = level;
+    int i = 1;
 
-    while (i < length)
+    for (; i < length && running.isActive(); ++i)
     {
-        levels[stride * i++] = running.getNextSample();
+        const auto previous = level;
+        level = running.getNextSample();
+        levels[stride * i] = level;
 
-        if (! running.isActive())
+        if (sameBits (level, previous) && running.isActive())
+        {
+            while (++i < length)
+                levels[stride * i] = level;
+
             break;
+        }
     }
 
     envelope = running;
