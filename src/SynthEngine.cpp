@@ -17,6 +17,52 @@ void Voice::clear() noexcept
 
 namespace
 {
+// The framework keeps the filter's state private. The rules of access do not apply to the names in
+// an explicit instantiation, so one can hand out a pointer to that member.
+struct LadderState {};
+struct LadderCutoffRamp {};
+struct LadderResonanceRamp {};
+auto memberOf (LadderState) noexcept;
+auto memberOf (LadderCutoffRamp) noexcept;
+auto memberOf (LadderResonanceRamp) noexcept;
+
+template <typename Tag, auto member>
+struct ExposedMember
+{
+    friend auto memberOf (Tag) noexcept { return member; }
+};
+
+template struct ExposedMember<LadderState, &juce::dsp::LadderFilter<float>::state>;
+template struct ExposedMember<LadderCutoffRamp, &juce::dsp::LadderFilter<float>::cutoffTransformSmoother>;
+template struct ExposedMember<LadderResonanceRamp, &juce::dsp::LadderFilter<float>::scaledResonanceSmoother>;
+} // namespace
+
+// Fed +0 through a state of +0, the filter's tanh table gives +0 at 0, every product of a state
+// value and a coefficient (none negative) is +0, and so is every sum: the state stays +0 and so
+// does the output, whatever the settings.
+bool SampleLadderFilter::holdsSilence() const noexcept
+{
+    const auto& channel = (this->*memberOf (LadderState()))[0];
+    return std::all_of (channel.begin(), channel.end(), [] (float value)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits == 0;
+    });
+}
+
+// Ramps at rest give their targets: past the first sample, stepping them changes nothing.
+void SampleLadderFilter::processSilence (int count) noexcept
+{
+    const auto rampsRest = ! (this->*memberOf (LadderCutoffRamp())).isSmoothing()
+                           && ! (this->*memberOf (LadderResonanceRamp())).isSmoothing();
+
+    for (int i = 0; i < (rampsRest ? std::min (count, 1) : count); ++i)
+        updateSmoothers();
+}
+
+namespace
+{
 // Sized by its rows: with a row too few or too many it fits neither the assertion nor the member.
 const SynthEngine::ParameterBinding bindingRows[] = {
     { ParamID::osc1Waveform,    &SynthEngine::osc1WaveformParam },
@@ -480,18 +526,6 @@ float SynthEngine::noiseCoefficientFor (float tone) noexcept
     });
 }
 
-float SynthEngine::nextNoise (float coefficient) noexcept
-{
-    auto x = noiseState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    noiseState = x;
-
-    const auto white = 2.0f * ((float) x * whiteNoiseScale) - 1.0f;
-    noiseFiltered = noiseFiltered + coefficient * (white - noiseFiltered);
-    return noiseFiltered;
-}
 
 //==============================================================================
 void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -519,6 +553,9 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
 
 void SynthEngine::renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept
 {
+    if (staysSilent (polyphony, routing))
+        return renderSilence (first, second, length);
+
     fillSharedSamples (routing, length);
     std::fill_n (voiceSum.begin(), length, 0.0f);
 
@@ -553,32 +590,128 @@ void derive (Output& output, const Input& input, int length, Compute&& compute) 
     fillFrom (output, input.steady, length, [&] (int i) { return compute (input[i]); });
 }
 
-// A drift phase wrapped into [0, 1) as x - floor (x); inside that range already, x itself.
-float wrappedDriftPhase (float x) noexcept
+// A drift phase one sample on, wrapped into [0, 1) as x - floor (x); inside that range already, x itself.
+float nextDriftPhase (float phase, float step) noexcept
 {
+    const auto x = phase + step;
     return x > 0.0f && x < 1.0f ? x : x - std::floor (x);
 }
+
+// The noise generator and its tone filter through a loop. Their state runs in locals and is stored
+// when the run ends: the loop's stores of samples cannot be taken to touch it, so it stays in
+// registers.
+class NoiseRun
+{
+public:
+    explicit NoiseRun (SynthEngine& engineToRun) noexcept
+        : engine (engineToRun), state (engineToRun.noiseState), filtered (engineToRun.noiseFiltered) {}
+
+    ~NoiseRun() { engine.noiseState = state; engine.noiseFiltered = filtered; }
+
+    NoiseRun (const NoiseRun&) = delete;
+    NoiseRun& operator= (const NoiseRun&) = delete;
+
+    // White noise from the xorshift generator through the one-pole tone filter.
+    float next (float coefficient) noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+
+        const auto white = 2.0f * ((float) state * whiteNoiseScale) - 1.0f;
+        filtered = filtered + coefficient * (white - filtered);
+        return filtered;
+    }
+
+private:
+    SynthEngine& engine;
+    uint32_t state;
+    float filtered;
+};
+
+// The output stage's last step: the master level and the fixed headroom.
+float outputSample (float master, float filtered) noexcept
+{
+    return master * filtered * outputHeadroom;
+}
+
+// The same sample in both channels.
+void writeOutput (float* first, float* second, int i, float out) noexcept
+{
+    if (first != nullptr)
+        first[i] = out;
+
+    if (second != nullptr)
+        second[i] = out;
+}
+
+// The LFO's phase one sample on; the rate never takes it one whole cycle or more.
+double nextLfoPhase (double phase, double step) noexcept
+{
+    const auto next = phase + step;
+    return next >= 1.0 ? next - 1.0 : next;
+}
 } // namespace
+
+// The output is exactly +0 times the master level through a chunk in which no voice sounds, the
+// noise level rests at 0 and the filter holds silence with nothing moving its settings: the noise
+// then adds a zero to the empty sum of the voices, the summed-signal shaper turns +0 into +0 and the
+// filter, fed +0, keeps its state and gives +0.
+bool SynthEngine::staysSilent (int polyphony, const LfoRouting& routing) const noexcept
+{
+    const auto atRest = [] (const juce::SmoothedValue<float>& ramp) { return ! ramp.isSmoothing(); };
+    const auto voiceSounds = std::any_of (voices.begin(), voices.begin() + polyphony, [] (const Voice& v) { return v.active; });
+    const auto filterInputsRest = atRest (filterCutoff) && atRest (filterKeyTrack) && atRest (filterResonance)
+                                  && atRest (filterDrive) && atRest (brulkAmount)
+                                  && ! (routing.cutoff > 0.0f && lfoHeard (routing, lfoPhase));
+
+    return ! voiceSounds && atRest (noiseLevel) && exactlyEqual (noiseLevel.getTargetValue(), 0.0f)
+           && filterInputsRest && filter.holdsSilence();
+}
+
+// Only what a later sound hears moves, by the same steps as in a sounding chunk: the ramps, the
+// LFO's and the drift's phases, the noise generator and its tone filter, the filter's settings and
+// their ramps.
+void SynthEngine::renderSilence (float* first, float* second, int length) noexcept
+{
+    auto& s = shared;
+
+    // Ramps at rest stay as they are.
+    for (const auto& rampTrack : rampTracks)
+        if ((this->*rampTrack.ramp).isSmoothing())
+            fillRampTrack (rampTrack, length);
+
+    advanceLfoPhase (length);
+    advanceDriftPhases (clampUnit (brulkAmount.getTargetValue()), length);
+
+    // No LFO moves the cutoff: its term is 0, as the silent LFO's output.
+    applyFilterSettings (filterSettingsFor (filterCutoff.getTargetValue(), filterKeyTrack.getTargetValue(), 0.0f,
+                                            filterResonance.getTargetValue(), filterDrive.getTargetValue(),
+                                            brulkAmount.getTargetValue()));
+    filter.processSilence (length);
+
+    const auto toneMoves = noiseTone.isSmoothing(), masterMoves = masterLevel.isSmoothing();
+    const auto steadyCoefficient = toneMoves ? 0.0f : noiseCoefficientFor (noiseTone.getTargetValue());
+    const auto steadyMaster = masterLevel.getTargetValue();
+
+    if (toneMoves)
+        derive (s.noiseCoefficient, s.noiseTone, length, [this] (float tone) { return noiseCoefficientFor (tone); });
+
+    // The output's stores fill the time that each noise sample waits for the one before.
+    constexpr auto filtered = 0.0f;
+    NoiseRun noise (*this);
+
+    for (int i = 0; i < length; ++i)
+    {
+        noise.next (toneMoves ? s.noiseCoefficient[i] : steadyCoefficient);
+        writeOutput (first, second, i, outputSample (masterMoves ? s.master[i] : steadyMaster, filtered));
+    }
+}
 
 void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noexcept
 {
     for (const auto& rampTrack : rampTracks)
-    {
-        auto& ramp = this->*rampTrack.ramp;
-        auto& track = shared.*rampTrack.track;
-
-        if (ramp.isSmoothing())
-        {
-            for (int i = 0; i < length; ++i)
-                track.values[(size_t) i] = ramp.getNextValue();
-
-            track.steady = false;
-        }
-        else
-        {
-            track.fill (ramp.getTargetValue(), length);
-        }
-    }
+        fillRampTrack (rampTrack, length);
 
     fillLfo (routing, length);
     fillCharacter (length);
@@ -593,9 +726,46 @@ void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noex
                     && s.lfoPitch1.steady && s.lfoPitch2.steady;
 }
 
+// A ramp's value at each sample.
+void SynthEngine::fillRampTrack (const RampTrack& rampTrack, int length) noexcept
+{
+    auto& ramp = this->*rampTrack.ramp;
+    auto& track = shared.*rampTrack.track;
+
+    if (ramp.isSmoothing())
+    {
+        for (int i = 0; i < length; ++i)
+            track.values[(size_t) i] = ramp.getNextValue();
+
+        track.steady = false;
+    }
+    else
+    {
+        track.fill (ramp.getTargetValue(), length);
+    }
+}
+
+double SynthEngine::lfoPhaseStep() noexcept
+{
+    return lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
+}
+
+void SynthEngine::advanceLfoPhase (int length) noexcept
+{
+    lfoPhase = phaseAfter (lfoPhase, lfoPhaseStep(), length, nextLfoPhase);
+}
+
+// An LFO that nothing hears through the chunk only moves its phase.
 void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
 {
-    const auto step = lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
+    if (! lfoHeard (routing, lfoPhase))
+    {
+        advanceLfoPhase (length);
+        shared.lfoOutput.fill (0.0f, length);
+        return;
+    }
+
+    const auto step = lfoPhaseStep();
     auto& output = shared.lfoOutput;
     output.steady = true;
 
@@ -605,11 +775,7 @@ void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
 
     for (int i = 0; i < length; ++i)
     {
-        phase += step;
-
-        if (phase >= 1.0)
-            phase -= 1.0;
-
+        phase = nextLfoPhase (phase, step);
         auto value = 0.0f;
 
         if (lfoHeard (routing, phase))
@@ -643,26 +809,32 @@ void SynthEngine::fillCharacter (int length) noexcept
     });
 }
 
+// How far each drift phase moves per sample at a (clamped) character amount.
+std::array<float, 2> SynthEngine::driftSteps (float amount) noexcept
+{
+    const auto rate = (float) sampleRate;
+    return { drift1Step (amount, [rate] (float v) { return (0.19f + 0.11f * v) / rate; }),
+             drift2Step (amount, [rate] (float v) { return (0.13f + 0.07f * v) / rate; }) };
+}
+
+// The drift phases through a chunk at a steady amount.
+void SynthEngine::advanceDriftPhases (float amount, int length) noexcept
+{
+    const auto steps = driftSteps (amount);
+
+    for (size_t k = 0; k < steps.size(); ++k)
+        driftPhase[k] = phaseAfter (driftPhase[k], steps[k], length, nextDriftPhase);
+}
+
 void SynthEngine::fillDrift (int length) noexcept
 {
     auto& s = shared;
-    const auto rate = (float) sampleRate;
-    const auto rate1 = [rate] (float v) { return (0.19f + 0.11f * v) / rate; };
-    const auto rate2 = [rate] (float v) { return (0.13f + 0.07f * v) / rate; };
 
     // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width clamp
     // makes harmless, whatever the (finite) sines: while it holds there, only the phases move.
     if (s.clampedAmount.steady && exactlyEqual (s.clampedAmount[0], 0.0f))
     {
-        const auto step1 = drift1Step (s.clampedAmount[0], rate1);
-        const auto step2 = drift2Step (s.clampedAmount[0], rate2);
-
-        for (int i = 0; i < length; ++i)
-        {
-            driftPhase[0] = wrappedDriftPhase (driftPhase[0] + step1);
-            driftPhase[1] = wrappedDriftPhase (driftPhase[1] + step2);
-        }
-
+        advanceDriftPhases (s.clampedAmount[0], length);
         s.driftSine1.fill (0.0f, length);
         s.driftSine2.fill (0.0f, length);
         s.drift1.fill (1.0, length);
@@ -673,8 +845,9 @@ void SynthEngine::fillDrift (int length) noexcept
     for (int i = 0; i < length; ++i)
     {
         const auto amount = s.clampedAmount[i];
-        driftPhase[0] = wrappedDriftPhase (driftPhase[0] + drift1Step (amount, rate1));
-        driftPhase[1] = wrappedDriftPhase (driftPhase[1] + drift2Step (amount, rate2));
+        const auto steps = driftSteps (amount);
+        driftPhase[0] = nextDriftPhase (driftPhase[0], steps[0]);
+        driftPhase[1] = nextDriftPhase (driftPhase[1], steps[1]);
 
         float drift1Sine = 0.0f, drift2Sine = 0.0f;
         double drift1 = 1.0, drift2 = 1.0;
@@ -1039,35 +1212,33 @@ void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* 
                               && s.resonance.steady && s.drive.steady && s.amount.steady;
 
     auto compensation = filterSteady ? applyFilterSettings (filterSettingsAt (routing, 0)) : 0.0f;
+    NoiseRun noise (*this);
 
     for (int i = 0; i < length; ++i)
     {
         const auto n = (size_t) i;
-        const auto mix = s.mixShaper[i] (voiceSum[n] + nextNoise (s.noiseCoefficient[i]) * s.noiseLevel[i]);
+        const auto mix = s.mixShaper[i] (voiceSum[n] + noise.next (s.noiseCoefficient[i]) * s.noiseLevel[i]);
 
         if (! filterSteady)
             compensation = applyFilterSettings (filterSettingsAt (routing, i));
 
-        const auto filtered = filter.processOneSample (mix) * compensation;
-        const auto out = s.master[i] * filtered * outputHeadroom;
-
-        if (first != nullptr)
-            first[i] = out;
-
-        if (second != nullptr)
-            second[i] = out;
+        writeOutput (first, second, i, outputSample (s.master[i], filter.processOneSample (mix) * compensation));
     }
 }
 
 SynthEngine::FilterSettings SynthEngine::filterSettingsAt (const LfoRouting& routing, int i) noexcept
 {
     const auto& s = shared;
+    return filterSettingsFor (s.cutoff[i], s.keyTrack[i], 2.0f * s.lfoOutput[i] * routing.cutoff,
+                              s.resonance[i], s.drive[i], s.amount[i]);
+}
 
+SynthEngine::FilterSettings SynthEngine::filterSettingsFor (float cutoff, float keyTrack, float lfoOctaves,
+                                                            float resonance, float drive, float amount) noexcept
+{
     // The power of two is only taken again when its exponent moves.
-    const auto octaves = cutoffOctaves (lastNote, s.keyTrack[i], 2.0f * s.lfoOutput[i] * routing.cutoff);
-    return { limitCutoff (s.cutoff[i] * cutoffFactor (octaves, powerOfTwo)),
-             clampUnit (s.resonance[i]),
-             filterDriveFor (s.drive[i], s.amount[i]) };
+    const auto octaves = cutoffOctaves (lastNote, keyTrack, lfoOctaves);
+    return { limitCutoff (cutoff * cutoffFactor (octaves, powerOfTwo)), clampUnit (resonance), filterDriveFor (drive, amount) };
 }
 
 // The filter's setters cost exponentials and powers; giving a setting it already has changes

@@ -49,6 +49,13 @@ struct SampleLadderFilter : juce::dsp::LadderFilter<float>
         updateSmoothers();
         return processSample (input, 0);
     }
+
+    // Whether every value of its state is +0. Fed +0, such a filter keeps that state and gives +0,
+    // whatever its settings: samples of silence then only step its settings' ramps.
+    bool holdsSilence() const noexcept;
+
+    // Steps the settings' ramps as processing count samples of silence would.
+    void processSilence (int count) noexcept;
 };
 
 // Everything the instrument's sound depends on, held inline so that nothing is allocated
@@ -376,9 +383,16 @@ private:
     using CachedValue = Cached<float, float>;
 
     void renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept;
+    bool staysSilent (int polyphony, const LfoRouting& routing) const noexcept;
+    void renderSilence (float* first, float* second, int length) noexcept;
+    void advanceLfoPhase (int length) noexcept;
     void fillSharedSamples (const LfoRouting& routing, int length) noexcept;
+    void fillRampTrack (const RampTrack& rampTrack, int length) noexcept;
+    double lfoPhaseStep() noexcept;
     void fillLfo (const LfoRouting& routing, int length) noexcept;
     void fillCharacter (int length) noexcept;
+    std::array<float, 2> driftSteps (float amount) noexcept;
+    void advanceDriftPhases (float amount, int length) noexcept;
     void fillDrift (int length) noexcept;
     void fillPulseWidths (const LfoRouting& routing, int length) noexcept;
     void fillLfoPitch (Track<double>& pitch, int count, int length) noexcept;
@@ -392,10 +406,10 @@ private:
     std::array<double, 4> oscillatorFrequencies (double glide1, double glide2, int i) const noexcept;
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
     FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
+    FilterSettings filterSettingsFor (float cutoff, float keyTrack, float lfoOctaves, float resonance, float drive, float amount) noexcept;
     float applyFilterSettings (const FilterSettings& settings) noexcept;
     bool lfoHeard (const LfoRouting& routing, double phase) const noexcept;
     float noiseCoefficientFor (float tone) noexcept;
-    float nextNoise (float coefficient) noexcept;
     LfoRouting lfoRouting() const noexcept;
     float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
 
