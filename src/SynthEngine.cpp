@@ -676,6 +676,9 @@ void SynthEngine::renderSilence (float* first, float* second, int length) noexce
 {
     auto& s = shared;
 
+    // Asked before the ramps step: one that comes to rest within this chunk still moves through it.
+    const auto toneMoves = noiseTone.isSmoothing(), masterMoves = masterLevel.isSmoothing();
+
     // Ramps at rest stay as they are.
     for (const auto& rampTrack : rampTracks)
         if ((this->*rampTrack.ramp).isSmoothing())
@@ -690,7 +693,6 @@ void SynthEngine::renderSilence (float* first, float* second, int length) noexce
                                             brulkAmount.getTargetValue()));
     filter.processSilence (length);
 
-    const auto toneMoves = noiseTone.isSmoothing(), masterMoves = masterLevel.isSmoothing();
     const auto steadyCoefficient = toneMoves ? 0.0f : noiseCoefficientFor (noiseTone.getTargetValue());
     const auto steadyMaster = masterLevel.getTargetValue();
 
