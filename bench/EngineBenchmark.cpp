@@ -5,10 +5,10 @@
 
 #include <ctime>
 
-// The instrument's cost at 48 kHz in 512-sample blocks, with notes held and with none sounding: nanoseconds per output
-// sample, and how many times faster than real time it renders. The oscillators take the widest
-// vector path this processor offers; a few runs limit them to the narrower paths, which processors
-// without AVX2 (or without SSE2, as on ARM) take.
+// The instrument's cost at 48 kHz in 512-sample blocks, with notes held and with none sounding:
+// nanoseconds per output sample, and how many times faster than real time it renders. The
+// oscillators take the widest vector path this processor offers; a few runs limit them to the
+// narrower paths, which processors without AVX2 (or without SSE2, as on ARM) take.
 namespace
 {
 constexpr double sampleRate = 48000.0;
