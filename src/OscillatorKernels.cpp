@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #if defined (__x86_64__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -16,11 +15,11 @@
  #define BRULK_SSE2 0
 #endif
 
-// GCC and Clang compile the AVX2 path in functions of its own, for AVX2 alone.
+// GCC and Clang compile the AVX2 path in functions of its own, for AVX2 and its fused multiply-add.
 #if BRULK_SSE2 && (defined (__GNUC__) || defined (__clang__))
  #include <immintrin.h>
  #define BRULK_AVX2 1
- #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2")))
+ #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2,fma")))
 #else
  #define BRULK_AVX2 0
 #endif
@@ -42,7 +41,7 @@ std::atomic<VectorPath> widestPath { VectorPath::avx2 };
 const bool processorHasAvx2 = []
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
+    return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
 }();
 #endif
 
@@ -57,6 +56,37 @@ const bool processorHasAvx2 = []
 }
 
 //==============================================================================
+// One double, with the operations the kernels need of a lane type: the path without vectors.
+struct ScalarLane
+{
+    static constexpr int width = 1;
+
+    static ScalarLane load (const double* from) noexcept { return { *from }; }
+    void store (double* to) const noexcept { *to = value; }
+
+    double value;
+};
+
+BRULK_KERNEL_STEP ScalarLane operator+ (ScalarLane a, ScalarLane b) noexcept { return { a.value + b.value }; }
+
+BRULK_KERNEL_STEP double wrappedPhase (double next) noexcept
+{
+    return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
+}
+
+BRULK_KERNEL_STEP ScalarLane wrappedPhase (ScalarLane next) noexcept { return { wrappedPhase (next.value) }; }
+
+// a * b + c: rounded twice where the path has no fused multiply-add, as the sine kernel allows.
+BRULK_KERNEL_STEP double multiplyAdd (double a, double b, double c) noexcept { return a * b + c; }
+
+// The sign of y flipped where the low bit of the integer in q's mantissa is set.
+BRULK_KERNEL_STEP double negatedWhereOdd (double y, double q) noexcept
+{
+    int64_t bits;
+    std::memcpy (&bits, &q, sizeof (bits));
+    return (bits & 1) != 0 ? -y : y;
+}
+
 #if BRULK_SSE2
 // Floats narrowed from lanes of doubles, in the low lanes of one register whatever the width.
 template <int width>
@@ -79,23 +109,11 @@ struct Sse2Lanes
 {
     static constexpr int width = 2;
 
+    Sse2Lanes() = default;
     Sse2Lanes (__m128d lanes) noexcept : value (lanes) {}
     explicit Sse2Lanes (double x) noexcept : value (_mm_set1_pd (x)) {}
     static Sse2Lanes load (const double* from) noexcept { return _mm_loadu_pd (from); }
-
-    // The two adjacent doubles at each lane's address: the first ones side by side, and the second.
-    static std::pair<Sse2Lanes, Sse2Lanes> loadPairs (const std::array<const double*, width>& at) noexcept
-    {
-        const auto lane0 = _mm_loadu_pd (at[0]), lane1 = _mm_loadu_pd (at[1]);
-        return { _mm_unpacklo_pd (lane0, lane1), _mm_unpackhi_pd (lane0, lane1) };
-    }
-
-    // The bits of each lane as an integer.
-    std::array<int64_t, width> bits() const noexcept
-    {
-        const auto integers = _mm_castpd_si128 (value);
-        return { _mm_cvtsi128_si64 (integers), _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (integers, integers)) };
-    }
+    void store (double* to) const noexcept { _mm_storeu_pd (to, value); }
 
     bool allTrue() const noexcept { return _mm_movemask_pd (value) == 3; }
     NarrowedLanes<width> narrowed() const noexcept { return { _mm_cvtpd_ps (value) }; }
@@ -108,8 +126,30 @@ Sse2Lanes operator- (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_sub_pd (a.
 Sse2Lanes operator* (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_mul_pd (a.value, b.value); }
 Sse2Lanes operator& (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_and_pd (a.value, b.value); }
 Sse2Lanes operator>= (Sse2Lanes a, Sse2Lanes b) noexcept { return _mm_cmpge_pd (a.value, b.value); }
+Sse2Lanes operator> (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_cmpgt_pd (a.value, b.value); }
 Sse2Lanes operator< (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_cmplt_pd (a.value, b.value); }
 Sse2Lanes abs (Sse2Lanes a) noexcept                     { return _mm_andnot_pd (_mm_set1_pd (-0.0), a.value); }
+Sse2Lanes multiplyAdd (Sse2Lanes a, Sse2Lanes b, Sse2Lanes c) noexcept { return a * b + c; }
+
+Sse2Lanes negatedWhereOdd (Sse2Lanes y, Sse2Lanes q) noexcept
+{
+    return _mm_xor_pd (y.value, _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (q.value), 63)));
+}
+
+// SSE2 has no floor: the rare sample that wraps a phase is wrapped one lane at a time.
+Sse2Lanes wrappedPhase (Sse2Lanes next) noexcept
+{
+    if (((next > Sse2Lanes (0.0)) & (next < Sse2Lanes (1.0))).allTrue())
+        return next;
+
+    alignas (16) double lanes[Sse2Lanes::width];
+    next.store (lanes);
+
+    for (auto& lane : lanes)
+        lane = wrappedPhase (lane);
+
+    return Sse2Lanes::load (lanes);
+}
 #endif
 
 #if BRULK_AVX2
@@ -118,42 +158,11 @@ struct Avx2Lanes
 {
     static constexpr int width = 4;
 
+    Avx2Lanes() = default;
     BRULK_AVX2_FUNCTION Avx2Lanes (__m256d lanes) noexcept : value (lanes) {}
     BRULK_AVX2_FUNCTION explicit Avx2Lanes (double x) noexcept : value (_mm256_set1_pd (x)) {}
     BRULK_AVX2_FUNCTION static Avx2Lanes load (const double* from) noexcept { return _mm256_loadu_pd (from); }
     BRULK_AVX2_FUNCTION void store (double* to) const noexcept { _mm256_storeu_pd (to, value); }
-
-    // Lane k from or to rows[k][i].
-    BRULK_AVX2_FUNCTION static Avx2Lanes loadColumn (const FourConstRows& rows, int i) noexcept
-    {
-        return _mm256_set_pd (rows[3][i], rows[2][i], rows[1][i], rows[0][i]);
-    }
-
-    BRULK_AVX2_FUNCTION void storeColumn (const FourRows& rows, int i) const noexcept
-    {
-        const auto low = _mm256_castpd256_pd128 (value), high = _mm256_extractf128_pd (value, 1);
-        _mm_storel_pd (rows[0] + i, low);
-        _mm_storeh_pd (rows[1] + i, low);
-        _mm_storel_pd (rows[2] + i, high);
-        _mm_storeh_pd (rows[3] + i, high);
-    }
-
-    // Lanes 0 and 2 are loaded into one register, 1 and 3 into another; unpacking puts them in order.
-    // The lanes are made here: the pair, made from bare registers, would take them in code that is
-    // not compiled for AVX2.
-    BRULK_AVX2_FUNCTION static std::pair<Avx2Lanes, Avx2Lanes> loadPairs (const std::array<const double*, width>& at) noexcept
-    {
-        const auto lanes02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (at[0])), _mm_loadu_pd (at[2]), 1);
-        const auto lanes13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (at[1])), _mm_loadu_pd (at[3]), 1);
-        return { Avx2Lanes (_mm256_unpacklo_pd (lanes02, lanes13)), Avx2Lanes (_mm256_unpackhi_pd (lanes02, lanes13)) };
-    }
-
-    BRULK_AVX2_FUNCTION std::array<int64_t, width> bits() const noexcept
-    {
-        const auto integers = _mm256_castpd_si256 (value);
-        const auto low = _mm256_castsi256_si128 (integers), high = _mm256_extracti128_si256 (integers, 1);
-        return { _mm_cvtsi128_si64 (low), _mm_extract_epi64 (low, 1), _mm_cvtsi128_si64 (high), _mm_extract_epi64 (high, 1) };
-    }
 
     BRULK_AVX2_FUNCTION bool allTrue() const noexcept { return _mm256_movemask_pd (value) == 15; }
     BRULK_AVX2_FUNCTION NarrowedLanes<width> narrowed() const noexcept { return { _mm256_cvtpd_ps (value) }; }
@@ -167,77 +176,62 @@ BRULK_AVX2_FUNCTION Avx2Lanes operator* (Avx2Lanes a, Avx2Lanes b) noexcept  { r
 BRULK_AVX2_FUNCTION Avx2Lanes operator& (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_and_pd (a.value, b.value); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator>= (Avx2Lanes a, Avx2Lanes b) noexcept { return _mm256_cmp_pd (a.value, b.value, _CMP_GE_OQ); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator< (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_cmp_pd (a.value, b.value, _CMP_LT_OQ); }
-BRULK_AVX2_FUNCTION Avx2Lanes operator> (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_cmp_pd (a.value, b.value, _CMP_GT_OQ); }
 BRULK_AVX2_FUNCTION Avx2Lanes abs (Avx2Lanes a) noexcept                     { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.value); }
+BRULK_AVX2_FUNCTION Avx2Lanes multiplyAdd (Avx2Lanes a, Avx2Lanes b, Avx2Lanes c) noexcept { return _mm256_fmadd_pd (a.value, b.value, c.value); }
+
+BRULK_AVX2_FUNCTION Avx2Lanes negatedWhereOdd (Avx2Lanes y, Avx2Lanes q) noexcept
+{
+    return _mm256_xor_pd (y.value, _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (q.value), 63)));
+}
+
+// The sum minus its floor in every lane: inside (0, 1) the floor is 0 and the sum stays as it is.
+BRULK_AVX2_FUNCTION Avx2Lanes wrappedPhase (Avx2Lanes next) noexcept
+{
+    return _mm256_sub_pd (next.value, _mm256_floor_pd (next.value));
+}
 #endif
 
 //==============================================================================
 // sin (2 pi p) for a phase p, narrowed to single precision: exactly (float) std::sin (2 pi p). The
-// angle x = 2 pi p (rounded as the library's argument is) is split into the nearest of 256 table
-// angles a and a small rest d; sin (a + d) = sin a cos d + cos a sin d with short series for d gives
-// the sine to within about 2^-45 of its magnitude. When every value within a far wider margin
-// (2^-32) around it narrows to the same float, the library's faithfully rounded result narrows to
-// that float too; otherwise (about one phase in a hundred) the library is asked.
+// angle x = 2 pi p (rounded as the library's argument is) loses the multiple k pi nearest it (k is
+// 2p rounded, 0, 1 or 2), which leaves r with |r| <= pi/2 and sin x = (-1)^k sin r. The high part of
+// k pi is exact and so is its subtraction (the two lie within a factor of two of each other); the
+// low part adds an error far below that of r's own rounding. The Taylor series of sin r up to r^17
+// then gives the sine to within 2^-44 of its magnitude. When every value within a wider margin
+// (2^-40) around it narrows to the same float, the library's faithfully rounded result narrows to
+// that float too; otherwise (about one phase in forty thousand) the library is asked.
 constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr int tableSize = 256;
-constexpr double relativeMargin = 1.0 / 4294967296.0;              // 2^-32
-constexpr double absoluteMargin = 1.0 / 1180591620717411303424.0; // 2^-70
-constexpr double roundingShift = 6755399441055744.0;               // 1.5 * 2^52: adding it rounds to an integer
-constexpr int64_t tableIndexBits = 0x1ff;                          // wide enough for the index 256
+constexpr double piHigh = 3.141592653589793116;                     // pi rounded to a double: twoPi / 2
+constexpr double piLow = 1.2246467991473532e-16;                    // pi - piHigh, to within 2^-106
+constexpr double relativeMargin = 1.0 / 1099511627776.0;            // 2^-40
+constexpr double absoluteMargin = 1.0 / 1180591620717411303424.0;   // 2^-70
+constexpr double roundingShift = 6755399441055744.0;                // 1.5 * 2^52: adding it rounds to an integer
 
-// 2 pi split so that i * twoPiHigh / tableSize is exact for every index i.
-constexpr double twoPiHigh = 6.2831853069365025;   // the leading 33 bits of 2 pi
-constexpr double twoPiLow = 2.430840202602477e-10;  // 2 pi - twoPiHigh, to within 2^-86
+// The odd Taylor coefficients of sin, from r^3 to r^17.
+constexpr double sine3 = -1.0 / 6.0, sine5 = 1.0 / 120.0, sine7 = -1.0 / 5040.0, sine9 = 1.0 / 362880.0,
+                 sine11 = -1.0 / 39916800.0, sine13 = 1.0 / 6227020800.0, sine15 = -1.0 / 1307674368000.0,
+                 sine17 = 1.0 / 355687428096000.0;
 
-// The vector paths read high and low, and sine and cosine, as adjacent pairs.
-struct Angle
+// sin r for |r| <= pi/2. The series is summed in pairs (Estrin's scheme), so that its steps depend
+// on one another less than one after the other would and neighbouring values overlap.
+template <typename Value>
+BRULK_KERNEL_STEP Value sineOfRest (const Value& r) noexcept
 {
-    double high, low, sine, cosine;
-};
-
-// The table angle i * 2 pi / 256 as an exact high part and a rounded low part, with its sine and
-// cosine to within a few units in the last place; the quarter turns are exact.
-const std::array<Angle, tableSize + 1> angles = []
-{
-    std::array<Angle, tableSize + 1> table {};
-
-    for (int i = 0; i <= tableSize; ++i)
-    {
-        auto& angle = table[(size_t) i];
-        angle.high = i * twoPiHigh / tableSize;
-        angle.low = i * twoPiLow / tableSize;
-        angle.sine = std::sin (angle.high) + std::cos (angle.high) * angle.low;
-        angle.cosine = std::cos (angle.high) - std::sin (angle.high) * angle.low;
-
-        if (i % (tableSize / 4) == 0)
-        {
-            const int quarter = i / (tableSize / 4);
-            angle.sine = quarter == 1 ? 1.0 : quarter == 3 ? -1.0 : 0.0;
-            angle.cosine = quarter == 0 || quarter == 4 ? 1.0 : quarter == 2 ? -1.0 : 0.0;
-        }
-    }
-
-    return table;
-}();
-
-// The table angle nearest a phase in [0, 1), from the bits of phase * tableSize + roundingShift.
-BRULK_KERNEL_STEP const Angle& nearestAngle (int64_t shiftedPhaseBits) noexcept
-{
-    return angles[(size_t) (shiftedPhaseBits & tableIndexBits)];
+    const auto r2 = r * r;
+    const auto r4 = r2 * r2;
+    const auto low = multiplyAdd (r4, multiplyAdd (r2, Value (sine9), Value (sine7)), multiplyAdd (r2, Value (sine5), Value (sine3)));
+    const auto high = multiplyAdd (r4, multiplyAdd (r2, Value (sine17), Value (sine15)), multiplyAdd (r2, Value (sine13), Value (sine11)));
+    return multiplyAdd (r, r2 * multiplyAdd (r4 * r4, high, low), r);
 }
 
-// sin (a + d) for x = a + d, from the table angle a's parts, sine and cosine. The steps below, and
-// those of marginAround, are written once for a single double and for lanes of them alike.
+// sin x for x = 2 pi p, by the steps above; written once for a single double and for lanes of them.
 template <typename Value>
-BRULK_KERNEL_STEP Value sineNearAngle (const Value& x, const Value& high, const Value& low,
-                                       const Value& sine, const Value& cosine) noexcept
+BRULK_KERNEL_STEP Value sineOfAngle (const Value& phase, const Value& x) noexcept
 {
-    // |d| <= pi / 256: the series below stop where their next terms fall under 1e-17.
-    const auto d = (x - high) - low;
-    const auto d2 = d * d;
-    const auto sineOfRest = d + d * (d2 * (Value (-1.0 / 6.0) + d2 * Value (1.0 / 120.0)));
-    const auto cosineOfRest = Value (1.0) + d2 * (Value (-0.5) + d2 * Value (1.0 / 24.0));
-    return sine * cosineOfRest + cosine * sineOfRest;
+    const auto shifted = multiplyAdd (phase, Value (2.0), Value (roundingShift));
+    const auto k = shifted - Value (roundingShift);
+    const auto r = multiplyAdd (k, Value (-piLow), multiplyAdd (k, Value (-piHigh), x));
+    return negatedWhereOdd (sineOfRest (r), shifted);
 }
 
 // How far either side of the evaluated sine the true one may lie, with room to spare.
@@ -245,7 +239,7 @@ template <typename Value>
 BRULK_KERNEL_STEP Value marginAround (const Value& sine) noexcept
 {
     using std::abs;
-    return abs (sine) * Value (relativeMargin) + Value (absoluteMargin);
+    return multiplyAdd (abs (sine), Value (relativeMargin), Value (absoluteMargin));
 }
 
 BRULK_KERNEL_STEP float sineOfOnePhase (double phase) noexcept
@@ -255,12 +249,7 @@ BRULK_KERNEL_STEP float sineOfOnePhase (double phase) noexcept
     if (! (phase >= 0.0 && phase < 1.0))
         return (float) std::sin (x);
 
-    const auto shifted = phase * tableSize + roundingShift;
-    int64_t shiftedBits;
-    std::memcpy (&shiftedBits, &shifted, sizeof (shiftedBits));
-    const auto& angle = nearestAngle (shiftedBits);
-
-    const auto y = sineNearAngle (x, angle.high, angle.low, angle.sine, angle.cosine);
+    const auto y = sineOfAngle (phase, x);
     const auto margin = marginAround (y);
     const auto below = (float) (y - margin);
 
@@ -277,20 +266,8 @@ BRULK_KERNEL_STEP bool sinesInLanes (const double* phases, float* sines) noexcep
     const auto phase = Lanes::load (phases);
     const auto inRange = (phase >= Lanes (0.0)) & (phase < Lanes (1.0));
 
-    // A phase out of range reads table entry 0; its result is not used.
-    const auto shiftedBits = ((phase & inRange) * Lanes (tableSize) + Lanes (roundingShift)).bits();
-    std::array<const double*, Lanes::width> highLows, sineCosines;
-
-    for (size_t k = 0; k < shiftedBits.size(); ++k)
-    {
-        const auto& angle = nearestAngle (shiftedBits[k]);
-        highLows[k] = &angle.high;
-        sineCosines[k] = &angle.sine;
-    }
-
-    const auto [high, low] = Lanes::loadPairs (highLows);
-    const auto [sine, cosine] = Lanes::loadPairs (sineCosines);
-    const auto y = sineNearAngle (Lanes (twoPi) * phase, high, low, sine, cosine);
+    // A phase out of range gives a value that is not used.
+    const auto y = sineOfAngle (phase, Lanes (twoPi) * phase);
     const auto margin = marginAround (y);
     const auto below = (y - margin).narrowed();
     below.store (sines);
@@ -339,77 +316,87 @@ BRULK_AVX2_FUNCTION int sinesInAvx2Lanes (const double* phases, float* sines, in
 #endif
 
 //==============================================================================
-BRULK_KERNEL_STEP double nextPhase (double phase, double step) noexcept
+// Each oscillator's row of values in lanes.
+template <typename Lanes, size_t perRow>
+BRULK_KERNEL_STEP auto rowLanes (const GroupValues& values) noexcept
 {
-    const auto next = phase + step;
-    return next > 0.0 && next < 1.0 ? next : next - std::floor (next);
+    std::array<std::array<Lanes, perRow>, oscillatorsPerVoice> lanes;
+
+    for (size_t k = 0; k < lanes.size(); ++k)
+        for (size_t j = 0; j < perRow; ++j)
+            lanes[k][j] = Lanes::load (values[k].data() + j * (size_t) Lanes::width);
+
+    return lanes;
 }
 
-// Advances each oscillator's phase past sample i: by its fixed step, or by the sample's own.
-template <bool fixedSteps>
-BRULK_KERNEL_STEP void advancePhases (FourValues& phase, const FourValues& fixedStep, const FourConstRows& steps, int i) noexcept
+// A group's phases in lanes: each oscillator's row of voices in as many lanes as it takes. The
+// oscillators advance side by side, so that their sums, which depend on the sample before, overlap.
+// The rows are taken by value: the loop's stores then cannot be taken to change where they point.
+template <typename Lanes, int voices, bool fixedSteps>
+BRULK_KERNEL_STEP void runPhasesInLanes (GroupValues& phases, const GroupValues& fixedStep, GroupConstRows steps,
+                                         GroupRows rows, int length) noexcept
 {
-    for (size_t k = 0; k < phase.size(); ++k)
-        phase[k] = nextPhase (phase[k], fixedSteps ? fixedStep[k] : steps[k][i]);
-}
-
-#if BRULK_AVX2
-// The four phases in one register while every new phase stays inside (0, 1), where the plain sums
-// are the phases; a sample that wraps any of them is advanced one phase at a time. The rows are
-// taken by value: the loop's stores then cannot be taken to change where they point.
-template <bool fixedSteps>
-BRULK_AVX2_FUNCTION void runPhasesInAvx2Lanes (FourValues& phase, const FourValues& fixedStep, FourConstRows steps,
-                                               FourRows phases, int length) noexcept
-{
-    auto lanes = Avx2Lanes::load (phase.data());
-    const auto fixedLanes = Avx2Lanes::load (fixedStep.data());
-    const Avx2Lanes zero (0.0), one (1.0);
+    constexpr size_t perRow = voices / Lanes::width;
+    auto lanes = rowLanes<Lanes, perRow> (phases);
+    const auto fixedLanes = rowLanes<Lanes, perRow> (fixedStep);
 
     for (int i = 0; i < length; ++i)
     {
-        lanes.storeColumn (phases, i);
-        const auto next = lanes + (fixedSteps ? fixedLanes : Avx2Lanes::loadColumn (steps, i));
-
-        if (((next > zero) & (next < one)).allTrue())
+        for (size_t k = 0; k < lanes.size(); ++k)
         {
-            lanes = next;
-            continue;
+            for (size_t j = 0; j < perRow; ++j)
+            {
+                const auto at = (size_t) (i * voices) + j * Lanes::width;
+                lanes[k][j].store (rows[k] + at);
+                lanes[k][j] = wrappedPhase (lanes[k][j] + (fixedSteps ? fixedLanes[k][j] : Lanes::load (steps[k] + at)));
+            }
         }
-
-        lanes.store (phase.data());
-        advancePhases<fixedSteps> (phase, fixedStep, steps, i);
-        lanes = Avx2Lanes::load (phase.data());
     }
 
-    lanes.store (phase.data());
+    for (size_t k = 0; k < lanes.size(); ++k)
+        for (size_t j = 0; j < perRow; ++j)
+            lanes[k][j].store (phases[k].data() + j * (size_t) Lanes::width);
+}
+
+#if BRULK_AVX2
+template <bool fixedSteps>
+BRULK_AVX2_FUNCTION void runPhasesInAvx2Lanes (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& steps,
+                                               const GroupRows& rows, int length) noexcept
+{
+    runPhasesInLanes<Avx2Lanes, maxGroupVoices, fixedSteps> (phases, fixedStep, steps, rows, length);
 }
 #endif
 
-template <bool fixedSteps>
-void runPhasesOnAPath (const std::array<double*, 4>& voicePhases, const FourValues& fixedStep, const FourConstRows& steps,
-                       const FourRows& phases, int length) noexcept
+// The widest lanes that the path offers and a row of the group's voices fills.
+template <int voices, bool fixedSteps>
+void runPhasesOnAPath (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& steps,
+                       const GroupRows& rows, int length) noexcept
 {
-    FourValues phase { *voicePhases[0], *voicePhases[1], *voicePhases[2], *voicePhases[3] };
-    int i = 0;
-
    #if BRULK_AVX2
-    if (mayTake (VectorPath::avx2))
-    {
-        runPhasesInAvx2Lanes<fixedSteps> (phase, fixedStep, steps, phases, length);
-        i = length;
-    }
+    if constexpr (voices % Avx2Lanes::width == 0)
+        if (mayTake (VectorPath::avx2))
+            return runPhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, steps, rows, length);
    #endif
 
-    for (; i < length; ++i)
+   #if BRULK_SSE2
+    if constexpr (voices % Sse2Lanes::width == 0)
+        if (mayTake (VectorPath::sse2))
+            return runPhasesInLanes<Sse2Lanes, voices, fixedSteps> (phases, fixedStep, steps, rows, length);
+   #endif
+
+    runPhasesInLanes<ScalarLane, voices, fixedSteps> (phases, fixedStep, steps, rows, length);
+}
+
+template <bool fixedSteps>
+void runPhasesOfGroup (int voices, GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& steps,
+                     const GroupRows& rows, int length) noexcept
+{
+    switch (voices)
     {
-        for (size_t k = 0; k < phase.size(); ++k)
-            phases[k][i] = phase[k];
-
-        advancePhases<fixedSteps> (phase, fixedStep, steps, i);
+        case 4:  return runPhasesOnAPath<4, fixedSteps> (phases, fixedStep, steps, rows, length);
+        case 2:  return runPhasesOnAPath<2, fixedSteps> (phases, fixedStep, steps, rows, length);
+        default: return runPhasesOnAPath<1, fixedSteps> (phases, fixedStep, steps, rows, length);
     }
-
-    for (size_t k = 0; k < phase.size(); ++k)
-        *voicePhases[k] = phase[k];
 }
 } // namespace
 
@@ -442,12 +429,12 @@ void sinesOfPhases (const double* phases, float* sines, int length) noexcept
         sines[i] = sineOfOnePhase (phases[i]);
 }
 
-void runPhases (const std::array<double*, 4>& voicePhases, const FourValues& step, const FourRows& phases, int length) noexcept
+void runPhases (int voices, GroupValues& phases, const GroupValues& step, const GroupRows& rows, int length) noexcept
 {
-    runPhasesOnAPath<true> (voicePhases, step, {}, phases, length);
+    runPhasesOfGroup<true> (voices, phases, step, {}, rows, length);
 }
 
-void runPhases (const std::array<double*, 4>& voicePhases, const FourConstRows& steps, const FourRows& phases, int length) noexcept
+void runPhases (int voices, GroupValues& phases, const GroupConstRows& steps, const GroupRows& rows, int length) noexcept
 {
-    runPhasesOnAPath<false> (voicePhases, {}, steps, phases, length);
+    runPhasesOfGroup<false> (voices, phases, {}, steps, rows, length);
 }

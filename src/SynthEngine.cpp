@@ -1,7 +1,5 @@
 #include "SynthEngine.h"
 
-#include "OscillatorKernels.h"
-
 #include <utility>
 
 void Voice::clear() noexcept
@@ -15,6 +13,52 @@ void Voice::clear() noexcept
     osc1Frequency.setCurrentAndTargetValue (0.0);
     osc2Frequency.setCurrentAndTargetValue (0.0);
     envelope.reset();
+}
+
+namespace
+{
+// The framework keeps the filter's state private. The rules of access do not apply to the names in
+// an explicit instantiation, so one can hand out a pointer to that member.
+struct LadderState {};
+struct LadderCutoffRamp {};
+struct LadderResonanceRamp {};
+auto memberOf (LadderState) noexcept;
+auto memberOf (LadderCutoffRamp) noexcept;
+auto memberOf (LadderResonanceRamp) noexcept;
+
+template <typename Tag, auto member>
+struct ExposedMember
+{
+    friend auto memberOf (Tag) noexcept { return member; }
+};
+
+template struct ExposedMember<LadderState, &juce::dsp::LadderFilter<float>::state>;
+template struct ExposedMember<LadderCutoffRamp, &juce::dsp::LadderFilter<float>::cutoffTransformSmoother>;
+template struct ExposedMember<LadderResonanceRamp, &juce::dsp::LadderFilter<float>::scaledResonanceSmoother>;
+} // namespace
+
+// Fed +0 through a state of +0, the filter's tanh table gives +0 at 0, every product of a state
+// value and a coefficient (none negative) is +0, and so is every sum: the state stays +0 and so
+// does the output, whatever the settings.
+bool SampleLadderFilter::holdsSilence() const noexcept
+{
+    const auto& channel = (this->*memberOf (LadderState()))[0];
+    return std::all_of (channel.begin(), channel.end(), [] (float value)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits == 0;
+    });
+}
+
+// Ramps at rest give their targets: past the first sample, stepping them changes nothing.
+void SampleLadderFilter::processSilence (int count) noexcept
+{
+    const auto rampsRest = ! (this->*memberOf (LadderCutoffRamp())).isSmoothing()
+                           && ! (this->*memberOf (LadderResonanceRamp())).isSmoothing();
+
+    for (int i = 0; i < (rampsRest ? std::min (count, 1) : count); ++i)
+        updateSmoothers();
 }
 
 namespace
@@ -120,24 +164,31 @@ forcedinline float shapeValue (int waveform, double phase, double pulseWidth) no
     return withShape (waveform, [&] (auto shape) { return shapeOf<decltype (shape)::value> (phase, pulseWidth); });
 }
 
-// The wave values of one shape at a chunk's phases; the shape is chosen once per chunk.
+// The wave values of one shape at a group's phases through a chunk, the voices side by side; the
+// shape is chosen once per chunk. Only the pulse reads each sample's width.
 template <int Shape>
-void shapeWaves (const double* phases, const float* pulseWidths, float* waves, int length) noexcept
+void shapeWaves (const double* phases, const float* pulseWidths, float* waves, int length, int lanes) noexcept
 {
     if constexpr (Shape == SynthEngine::sine)
     {
-        sinesOfPhases (phases, waves, length);
+        sinesOfPhases (phases, waves, length * lanes);
+    }
+    else if constexpr (Shape == SynthEngine::pulse)
+    {
+        for (int i = 0; i < length; ++i)
+            for (int v = 0; v < lanes; ++v)
+                waves[i * lanes + v] = shapeOf<Shape> (phases[i * lanes + v], (double) pulseWidths[i]);
     }
     else
     {
-        for (int i = 0; i < length; ++i)
-            waves[i] = shapeOf<Shape> (phases[i], (double) pulseWidths[i]);
+        for (int n = 0; n < length * lanes; ++n)
+            waves[n] = shapeOf<Shape> (phases[n], 0.5);
     }
 }
 
-void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length) noexcept
+void waveValues (int waveform, const double* phases, const float* pulseWidths, float* waves, int length, int lanes) noexcept
 {
-    withShape (waveform, [&] (auto shape) { shapeWaves<decltype (shape)::value> (phases, pulseWidths, waves, length); });
+    withShape (waveform, [&] (auto shape) { shapeWaves<decltype (shape)::value> (phases, pulseWidths, waves, length, lanes); });
 }
 
 double noteFrequency (int note, int octave, int semitone) noexcept
@@ -475,18 +526,6 @@ float SynthEngine::noiseCoefficientFor (float tone) noexcept
     });
 }
 
-float SynthEngine::nextNoise (float coefficient) noexcept
-{
-    auto x = noiseState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    noiseState = x;
-
-    const auto white = 2.0f * ((float) x * whiteNoiseScale) - 1.0f;
-    noiseFiltered = noiseFiltered + coefficient * (white - noiseFiltered);
-    return noiseFiltered;
-}
 
 //==============================================================================
 void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -514,12 +553,13 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
 
 void SynthEngine::renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept
 {
+    if (staysSilent (polyphony, routing))
+        return renderSilence (first, second, length);
+
     fillSharedSamples (routing, length);
     std::fill_n (voiceSum.begin(), length, 0.0f);
 
-    for (int i = 0; i < polyphony; ++i)
-        if (voices[(size_t) i].active)
-            renderVoice (voices[(size_t) i], length);
+    renderVoices (polyphony, length);
 
     renderOutput (routing, first, second, length);
 }
@@ -550,32 +590,130 @@ void derive (Output& output, const Input& input, int length, Compute&& compute) 
     fillFrom (output, input.steady, length, [&] (int i) { return compute (input[i]); });
 }
 
-// A drift phase wrapped into [0, 1) as x - floor (x); inside that range already, x itself.
-float wrappedDriftPhase (float x) noexcept
+// A drift phase one sample on, wrapped into [0, 1) as x - floor (x); inside that range already, x itself.
+float nextDriftPhase (float phase, float step) noexcept
 {
+    const auto x = phase + step;
     return x > 0.0f && x < 1.0f ? x : x - std::floor (x);
 }
+
+// The noise generator and its tone filter through a loop. Their state runs in locals and is stored
+// when the run ends: the loop's stores of samples cannot be taken to touch it, so it stays in
+// registers.
+class NoiseRun
+{
+public:
+    explicit NoiseRun (SynthEngine& engineToRun) noexcept
+        : engine (engineToRun), state (engineToRun.noiseState), filtered (engineToRun.noiseFiltered) {}
+
+    ~NoiseRun() { engine.noiseState = state; engine.noiseFiltered = filtered; }
+
+    NoiseRun (const NoiseRun&) = delete;
+    NoiseRun& operator= (const NoiseRun&) = delete;
+
+    // White noise from the xorshift generator through the one-pole tone filter.
+    float next (float coefficient) noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+
+        const auto white = 2.0f * ((float) state * whiteNoiseScale) - 1.0f;
+        filtered = filtered + coefficient * (white - filtered);
+        return filtered;
+    }
+
+private:
+    SynthEngine& engine;
+    uint32_t state;
+    float filtered;
+};
+
+// The output stage's last step: the master level and the fixed headroom.
+float outputSample (float master, float filtered) noexcept
+{
+    return master * filtered * outputHeadroom;
+}
+
+// The same sample in both channels.
+void writeOutput (float* first, float* second, int i, float out) noexcept
+{
+    if (first != nullptr)
+        first[i] = out;
+
+    if (second != nullptr)
+        second[i] = out;
+}
+
+// The LFO's phase one sample on; the rate never takes it one whole cycle or more.
+double nextLfoPhase (double phase, double step) noexcept
+{
+    const auto next = phase + step;
+    return next >= 1.0 ? next - 1.0 : next;
+}
 } // namespace
+
+// The output is exactly +0 times the master level through a chunk in which no voice sounds, the
+// noise level rests at 0 and the filter holds silence with nothing moving its settings: the noise
+// then adds a zero to the empty sum of the voices, the summed-signal shaper turns +0 into +0 and the
+// filter, fed +0, keeps its state and gives +0.
+bool SynthEngine::staysSilent (int polyphony, const LfoRouting& routing) const noexcept
+{
+    const auto atRest = [] (const juce::SmoothedValue<float>& ramp) { return ! ramp.isSmoothing(); };
+    const auto voiceSounds = std::any_of (voices.begin(), voices.begin() + polyphony, [] (const Voice& v) { return v.active; });
+    const auto filterInputsRest = atRest (filterCutoff) && atRest (filterKeyTrack) && atRest (filterResonance)
+                                  && atRest (filterDrive) && atRest (brulkAmount)
+                                  && ! (routing.cutoff > 0.0f && lfoHeard (routing, lfoPhase));
+
+    return ! voiceSounds && atRest (noiseLevel) && exactlyEqual (noiseLevel.getTargetValue(), 0.0f)
+           && filterInputsRest && filter.holdsSilence();
+}
+
+// Only what a later sound hears moves, by the same steps as in a sounding chunk: the ramps, the
+// LFO's and the drift's phases, the noise generator and its tone filter, the filter's settings and
+// their ramps.
+void SynthEngine::renderSilence (float* first, float* second, int length) noexcept
+{
+    auto& s = shared;
+
+    // Asked before the ramps step: one that comes to rest within this chunk still moves through it.
+    const auto toneMoves = noiseTone.isSmoothing(), masterMoves = masterLevel.isSmoothing();
+
+    // Ramps at rest stay as they are.
+    for (const auto& rampTrack : rampTracks)
+        if ((this->*rampTrack.ramp).isSmoothing())
+            fillRampTrack (rampTrack, length);
+
+    advanceLfoPhase (length);
+    advanceDriftPhases (clampUnit (brulkAmount.getTargetValue()), length);
+
+    // No LFO moves the cutoff: its term is 0, as the silent LFO's output.
+    applyFilterSettings (filterSettingsFor (filterCutoff.getTargetValue(), filterKeyTrack.getTargetValue(), 0.0f,
+                                            filterResonance.getTargetValue(), filterDrive.getTargetValue(),
+                                            brulkAmount.getTargetValue()));
+    filter.processSilence (length);
+
+    const auto steadyCoefficient = toneMoves ? 0.0f : noiseCoefficientFor (noiseTone.getTargetValue());
+    const auto steadyMaster = masterLevel.getTargetValue();
+
+    if (toneMoves)
+        derive (s.noiseCoefficient, s.noiseTone, length, [this] (float tone) { return noiseCoefficientFor (tone); });
+
+    // The output's stores fill the time that each noise sample waits for the one before.
+    constexpr auto filtered = 0.0f;
+    NoiseRun noise (*this);
+
+    for (int i = 0; i < length; ++i)
+    {
+        noise.next (toneMoves ? s.noiseCoefficient[i] : steadyCoefficient);
+        writeOutput (first, second, i, outputSample (masterMoves ? s.master[i] : steadyMaster, filtered));
+    }
+}
 
 void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noexcept
 {
     for (const auto& rampTrack : rampTracks)
-    {
-        auto& ramp = this->*rampTrack.ramp;
-        auto& track = shared.*rampTrack.track;
-
-        if (ramp.isSmoothing())
-        {
-            for (int i = 0; i < length; ++i)
-                track.values[(size_t) i] = ramp.getNextValue();
-
-            track.steady = false;
-        }
-        else
-        {
-            track.fill (ramp.getTargetValue(), length);
-        }
-    }
+        fillRampTrack (rampTrack, length);
 
     fillLfo (routing, length);
     fillCharacter (length);
@@ -590,9 +728,46 @@ void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noex
                     && s.lfoPitch1.steady && s.lfoPitch2.steady;
 }
 
+// A ramp's value at each sample.
+void SynthEngine::fillRampTrack (const RampTrack& rampTrack, int length) noexcept
+{
+    auto& ramp = this->*rampTrack.ramp;
+    auto& track = shared.*rampTrack.track;
+
+    if (ramp.isSmoothing())
+    {
+        for (int i = 0; i < length; ++i)
+            track.values[(size_t) i] = ramp.getNextValue();
+
+        track.steady = false;
+    }
+    else
+    {
+        track.fill (ramp.getTargetValue(), length);
+    }
+}
+
+double SynthEngine::lfoPhaseStep() noexcept
+{
+    return lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
+}
+
+void SynthEngine::advanceLfoPhase (int length) noexcept
+{
+    lfoPhase = phaseAfter (lfoPhase, lfoPhaseStep(), length, nextLfoPhase);
+}
+
+// An LFO that nothing hears through the chunk only moves its phase.
 void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
 {
-    const auto step = lfoStep (lfoRate, [this] (float rate) { return (double) rate / sampleRate; });
+    if (! lfoHeard (routing, lfoPhase))
+    {
+        advanceLfoPhase (length);
+        shared.lfoOutput.fill (0.0f, length);
+        return;
+    }
+
+    const auto step = lfoPhaseStep();
     auto& output = shared.lfoOutput;
     output.steady = true;
 
@@ -602,11 +777,7 @@ void SynthEngine::fillLfo (const LfoRouting& routing, int length) noexcept
 
     for (int i = 0; i < length; ++i)
     {
-        phase += step;
-
-        if (phase >= 1.0)
-            phase -= 1.0;
-
+        phase = nextLfoPhase (phase, step);
         auto value = 0.0f;
 
         if (lfoHeard (routing, phase))
@@ -640,26 +811,32 @@ void SynthEngine::fillCharacter (int length) noexcept
     });
 }
 
+// How far each drift phase moves per sample at a (clamped) character amount.
+std::array<float, 2> SynthEngine::driftSteps (float amount) noexcept
+{
+    const auto rate = (float) sampleRate;
+    return { drift1Step (amount, [rate] (float v) { return (0.19f + 0.11f * v) / rate; }),
+             drift2Step (amount, [rate] (float v) { return (0.13f + 0.07f * v) / rate; }) };
+}
+
+// The drift phases through a chunk at a steady amount.
+void SynthEngine::advanceDriftPhases (float amount, int length) noexcept
+{
+    const auto steps = driftSteps (amount);
+
+    for (size_t k = 0; k < steps.size(); ++k)
+        driftPhase[k] = phaseAfter (driftPhase[k], steps[k], length, nextDriftPhase);
+}
+
 void SynthEngine::fillDrift (int length) noexcept
 {
     auto& s = shared;
-    const auto rate = (float) sampleRate;
-    const auto rate1 = [rate] (float v) { return (0.19f + 0.11f * v) / rate; };
-    const auto rate2 = [rate] (float v) { return (0.13f + 0.07f * v) / rate; };
 
     // At amount 0 the drift factors are exactly 1 and the wobble a zero that the pulse-width clamp
     // makes harmless, whatever the (finite) sines: while it holds there, only the phases move.
     if (s.clampedAmount.steady && exactlyEqual (s.clampedAmount[0], 0.0f))
     {
-        const auto step1 = drift1Step (s.clampedAmount[0], rate1);
-        const auto step2 = drift2Step (s.clampedAmount[0], rate2);
-
-        for (int i = 0; i < length; ++i)
-        {
-            driftPhase[0] = wrappedDriftPhase (driftPhase[0] + step1);
-            driftPhase[1] = wrappedDriftPhase (driftPhase[1] + step2);
-        }
-
+        advanceDriftPhases (s.clampedAmount[0], length);
         s.driftSine1.fill (0.0f, length);
         s.driftSine2.fill (0.0f, length);
         s.drift1.fill (1.0, length);
@@ -670,8 +847,9 @@ void SynthEngine::fillDrift (int length) noexcept
     for (int i = 0; i < length; ++i)
     {
         const auto amount = s.clampedAmount[i];
-        driftPhase[0] = wrappedDriftPhase (driftPhase[0] + drift1Step (amount, rate1));
-        driftPhase[1] = wrappedDriftPhase (driftPhase[1] + drift2Step (amount, rate2));
+        const auto steps = driftSteps (amount);
+        driftPhase[0] = nextDriftPhase (driftPhase[0], steps[0]);
+        driftPhase[1] = nextDriftPhase (driftPhase[1], steps[1]);
 
         float drift1Sine = 0.0f, drift2Sine = 0.0f;
         double drift1 = 1.0, drift2 = 1.0;
@@ -728,21 +906,38 @@ void SynthEngine::fillLfoPitch (Track<double>& pitch, int count, int length) noe
 //==============================================================================
 namespace
 {
-// The envelope's level at each sample, up to and including the one at which it falls idle;
-// returns how many samples that is.
-int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0;
+}
+
+// The envelope's level at each sample, up to and including the one at which it falls idle, every
+// stride-th value of levels; returns how many samples that is. An envelope that gives the same
+// level twice running holds it: it sustains, or its step no longer moves its level (a step that
+// moved it on would have given another level or ended the stage with one). Only new settings or
+// notes move it again, and they come between render calls: the chunk's other samples take that level.
+int envelopeLevels (juce::ADSR& envelope, float* levels, int stride, int length) noexcept
 {
     // Run on a copy, so that the stores of the levels cannot be taken to touch the envelope's
     // state and that state stays in registers.
     auto running = envelope;
-    int i = 0;
+    auto level = running.getNextSample();
+    levels[0] = level;
+    int i = 1;
 
-    while (i < length)
+    for (; i < length && running.isActive(); ++i)
     {
-        levels[i++] = running.getNextSample();
+        const auto previous = level;
+        level = running.getNextSample();
+        levels[stride * i] = level;
 
-        if (! running.isActive())
+        if (sameBits (level, previous) && running.isActive())
+        {
+            while (++i < length)
+                levels[stride * i] = level;
+
             break;
+        }
     }
 
     envelope = running;
@@ -750,10 +945,45 @@ int envelopeLevels (juce::ADSR& envelope, float* levels, int length) noexcept
 }
 
 // Each oscillator's row of a chunk's values.
-template <typename Arrays>
-auto rowsOf (Arrays& arrays) noexcept
+template <typename Rows>
+auto rowsOf (Rows& rows) noexcept
 {
-    return std::array { arrays[0].data(), arrays[1].data(), arrays[2].data(), arrays[3].data() };
+    return std::array { rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data() };
+}
+
+std::array<double*, oscillatorsPerVoice> phasesOf (Voice& voice) noexcept
+{
+    return { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
+}
+
+// Groups take four voices, then two, then one, as many as remain.
+int groupSizeFor (int remaining) noexcept
+{
+    return remaining >= 4 ? 4 : remaining >= 2 ? 2 : 1;
+}
+
+// Runs an action with the group size as a compile-time constant.
+template <typename Action>
+void withGroupSize (int size, Action&& action) noexcept
+{
+    static_assert (maxGroupVoices == 4, "groups of four, two and one voice");
+
+    switch (size)
+    {
+        case 4:  return action (std::integral_constant<int, 4>());
+        case 2:  return action (std::integral_constant<int, 2>());
+        default: return action (std::integral_constant<int, 1>());
+    }
+}
+
+// Runs an action with a flag as a compile-time constant.
+template <typename Action>
+void withFlag (bool flag, Action&& action) noexcept
+{
+    if (flag)
+        action (std::true_type());
+    else
+        action (std::false_type());
 }
 
 // Sub-oscillators have no pulse width of their own.
@@ -765,101 +995,199 @@ const std::array<float, SynthEngine::chunkLength> halfWidths = []
 }();
 } // namespace
 
+// The active voices within the polyphony, in voice order, a group at a time.
+void SynthEngine::renderVoices (int polyphony, int length) noexcept
+{
+    std::array<Voice*, maxVoices> sounding {};
+    int count = 0;
+
+    for (int i = 0; i < polyphony; ++i)
+        if (voices[(size_t) i].active)
+            sounding[(size_t) count++] = &voices[(size_t) i];
+
+    for (int first = 0; first < count;)
+    {
+        VoiceGroup group {};
+        group.count = groupSizeFor (count - first);
+        std::copy_n (sounding.begin() + first, group.count, group.voices.begin());
+        renderGroup (group, length);
+        first += group.count;
+    }
+}
+
 // A voice whose envelope falls idle is freed: its work for that sample still runs (glides step,
 // phases advance) but it adds nothing from that sample on.
-void SynthEngine::renderVoice (Voice& voice, int length) noexcept
+void SynthEngine::renderGroup (VoiceGroup& group, int length) noexcept
 {
-    auto& work = voiceSamples;
-    const auto worked = envelopeLevels (voice.envelope, work.levels.data(), length);
-    const auto freed = ! voice.envelope.isActive();
-    const auto heard = freed ? worked - 1 : worked;
-
-    const std::array<double*, 4> voicePhases { &voice.osc1Phase, &voice.osc2Phase, &voice.sub1Phase, &voice.sub2Phase };
-
-    // With both glides at rest and every other pitch factor steady, each oscillator advances by
-    // one fixed step through the chunk.
-    if (shared.pitchSteady && ! voice.osc1Frequency.isSmoothing() && ! voice.osc2Frequency.isSmoothing())
-    {
-        const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
-                                                        voice.osc2Frequency.getTargetValue(), 0);
-        FourValues steps {};
-
-        for (size_t k = 0; k < steps.size(); ++k)
-            steps[k] = frequencies[k] / sampleRate;
-
-        runPhases (voicePhases, steps, rowsOf (work.phases), worked);
-    }
-    else
-    {
-        fillVoiceSteps (voice, worked);
-        runPhases (voicePhases, rowsOf (std::as_const (work.steps)), rowsOf (work.phases), worked);
-    }
+    auto& work = groupSamples;
+    const auto span = runEnvelopes (group, length);
+    runGroupPhases (group, span);
 
     const std::array<int, 4> waveforms { osc1Waveform, osc2Waveform, sub1Waveform, sub2Waveform };
     const std::array<const float*, 4> pulseWidths { shared.width1.values.data(), shared.width2.values.data(),
                                                     halfWidths.data(), halfWidths.data() };
 
     for (size_t k = 0; k < waveforms.size(); ++k)
-        waveValues (waveforms[k], work.phases[k].data(), pulseWidths[k], work.waves[k].data(), worked);
+        waveValues (waveforms[k], work.phases[k].data(), pulseWidths[k], work.waves[k].data(), span, group.count);
 
     const auto grinds = ! (shared.clampedGrind.steady && ! (shared.clampedGrind[0] > 0.0001f));
     const auto shapes = ! (shared.voiceShaper.steady && ! shared.voiceShaper[0].active);
 
-    if (grinds)
-        shapes ? addVoice<true, true> (heard) : addVoice<true, false> (heard);
-    else
-        shapes ? addVoice<false, true> (heard) : addVoice<false, false> (heard);
+    withGroupSize (group.count, [&] (auto lanes) {
+        withFlag (grinds, [&] (auto grind) {
+            withFlag (shapes, [&] (auto shape) { addGroup<lanes, grind, shape> (group, span); });
+        });
+    });
 
-    if (freed)
-        voice.active = voice.released = false;
+    for (int v = 0; v < group.count; ++v)
+        if (! group.voices[(size_t) v]->envelope.isActive())
+            group.voices[(size_t) v]->active = group.voices[(size_t) v]->released = false;
 }
 
-// Adds the voice's contribution at each sample it is heard. The sub grind and the shaper are
-// left out of the loop where they stay identities through the chunk.
-template <bool grinds, bool shapes>
-void SynthEngine::addVoice (int heard) noexcept
+// Each voice's envelope levels; returns the most samples a voice of the group works through.
+int SynthEngine::runEnvelopes (VoiceGroup& group, int length) noexcept
+{
+    int span = 0;
+
+    for (int v = 0; v < group.count; ++v)
+    {
+        auto& envelope = group.voices[(size_t) v]->envelope;
+        const auto worked = envelopeLevels (envelope, groupSamples.levels.data() + v, group.count, length);
+        group.worked[(size_t) v] = worked;
+        group.heard[(size_t) v] = envelope.isActive() ? worked : worked - 1;
+        span = std::max (span, worked);
+    }
+
+    return span;
+}
+
+// With the group's glides at rest and every other pitch factor steady, each oscillator advances by
+// one fixed step through the chunk; otherwise by each sample's own. A voice that falls idle before
+// the others keeps the phases it had after its last sample.
+void SynthEngine::runGroupPhases (const VoiceGroup& group, int span) noexcept
+{
+    auto& work = groupSamples;
+    const auto count = group.count;
+    GroupValues phases {};
+
+    for (int v = 0; v < count; ++v)
+        for (size_t k = 0; k < phases.size(); ++k)
+            phases[k][(size_t) v] = *phasesOf (*group.voices[(size_t) v])[k];
+
+    const auto glides = std::any_of (group.voices.begin(), group.voices.begin() + count, [] (const Voice* voice)
+    {
+        return voice->osc1Frequency.isSmoothing() || voice->osc2Frequency.isSmoothing();
+    });
+
+    if (shared.pitchSteady && ! glides)
+    {
+        GroupValues steps {};
+
+        for (int v = 0; v < count; ++v)
+        {
+            const auto& voice = *group.voices[(size_t) v];
+            const auto frequencies = oscillatorFrequencies (voice.osc1Frequency.getTargetValue(),
+                                                            voice.osc2Frequency.getTargetValue(), 0);
+
+            for (size_t k = 0; k < steps.size(); ++k)
+                steps[k][(size_t) v] = frequencies[k] / sampleRate;
+        }
+
+        runPhases (count, phases, steps, rowsOf (work.phases), span);
+    }
+    else
+    {
+        for (int v = 0; v < count; ++v)
+            fillVoiceSteps (*group.voices[(size_t) v], v, count, group.worked[(size_t) v], span);
+
+        const auto rate = sampleRate;
+
+        for (auto& row : work.steps)
+            for (int n = 0; n < span * count; ++n)
+                row[(size_t) n] = row[(size_t) n] / rate;
+
+        runPhases (count, phases, rowsOf (std::as_const (work.steps)), rowsOf (work.phases), span);
+    }
+
+    for (int v = 0; v < count; ++v)
+    {
+        const auto worked = group.worked[(size_t) v];
+        const auto fields = phasesOf (*group.voices[(size_t) v]);
+
+        for (size_t k = 0; k < fields.size(); ++k)
+            *fields[k] = worked == span ? phases[k][(size_t) v] : work.phases[k][(size_t) (worked * count + v)];
+    }
+}
+
+// Each sample's oscillator frequencies while the pitch moves, in the voice's lane; each glide steps
+// once per sample the voice works through. Past that the steps are 0.
+void SynthEngine::fillVoiceSteps (Voice& voice, int lane, int lanes, int worked, int span) noexcept
+{
+    auto& steps = groupSamples.steps;
+
+    for (int i = 0; i < span; ++i)
+    {
+        const auto n = (size_t) (i * lanes + lane);
+
+        if (i < worked)
+        {
+            const auto glide1 = voice.osc1Frequency.getNextValue();
+            const auto glide2 = voice.osc2Frequency.getNextValue();
+            const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
+
+            for (size_t k = 0; k < steps.size(); ++k)
+                steps[k][n] = frequencies[k];
+        }
+        else
+        {
+            for (auto& row : steps)
+                row[n] = 0.0;
+        }
+    }
+}
+
+// What each voice adds at each sample, the group's voices side by side, then the sums in voice
+// order per sample. A voice adds -0 where it is not heard, which leaves any sum as it was. The sub
+// grind and the shaper are left out of the loop where they stay identities through the chunk.
+template <int lanes, bool grinds, bool shapes>
+void SynthEngine::addGroup (const VoiceGroup& group, int span) noexcept
 {
     const auto& s = shared;
-    const auto& work = voiceSamples;
+    auto& work = groupSamples;
     const auto& waves = work.waves;
+    auto& contributions = work.contributions;
 
-    for (int i = 0; i < heard; ++i)
+    for (int i = 0; i < span; ++i)
     {
-        const auto n = (size_t) i;
-        auto oscMix = waves[0][n] * s.osc1Level[i] + waves[1][n] * s.osc2Level[i];
-        auto subMix = waves[2][n] * s.sub1Level[i] + waves[3][n] * s.sub2Level[i];
+        for (int v = 0; v < lanes; ++v)
+        {
+            const auto n = (size_t) (i * lanes + v);
+            auto oscMix = waves[0][n] * s.osc1Level[i] + waves[1][n] * s.osc2Level[i];
+            auto subMix = waves[2][n] * s.sub1Level[i] + waves[3][n] * s.sub2Level[i];
 
-        if constexpr (grinds)
-            subMix = subGrindShape (subMix, s.clampedGrind[i]);
+            if constexpr (grinds)
+                subMix = subGrindShape (subMix, s.clampedGrind[i]);
 
-        if constexpr (shapes)
-            oscMix = s.voiceShaper[i] (oscMix);
+            if constexpr (shapes)
+                oscMix = s.voiceShaper[i] (oscMix);
 
-        voiceSum[n] = voiceSum[n] + work.levels[n] * (subMix + oscMix);
-    }
-}
-
-// Each sample's phase steps while the pitch moves; each glide steps once per sample the voice
-// works through.
-void SynthEngine::fillVoiceSteps (Voice& voice, int length) noexcept
-{
-    auto& steps = voiceSamples.steps;
-
-    for (int i = 0; i < length; ++i)
-    {
-        const auto glide1 = voice.osc1Frequency.getNextValue();
-        const auto glide2 = voice.osc2Frequency.getNextValue();
-        const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
-
-        for (size_t k = 0; k < steps.size(); ++k)
-            steps[k][(size_t) i] = frequencies[k];
+            contributions[n] = work.levels[n] * (subMix + oscMix);
+        }
     }
 
-    const auto rate = sampleRate;
+    for (int v = 0; v < lanes; ++v)
+        for (int i = group.heard[(size_t) v]; i < span; ++i)
+            contributions[(size_t) (i * lanes + v)] = -0.0f;
 
-    for (auto& oscillator : steps)
-        for (int i = 0; i < length; ++i)
-            oscillator[(size_t) i] = oscillator[(size_t) i] / rate;
+    for (int i = 0; i < span; ++i)
+    {
+        auto sum = voiceSum[(size_t) i];
+
+        for (int v = 0; v < lanes; ++v)
+            sum = sum + contributions[(size_t) (i * lanes + v)];
+
+        voiceSum[(size_t) i] = sum;
+    }
 }
 
 // Main oscillators 1 and 2, then sub-oscillators 1 and 2. Drift never reaches the subs; the LFO
@@ -886,35 +1214,33 @@ void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* 
                               && s.resonance.steady && s.drive.steady && s.amount.steady;
 
     auto compensation = filterSteady ? applyFilterSettings (filterSettingsAt (routing, 0)) : 0.0f;
+    NoiseRun noise (*this);
 
     for (int i = 0; i < length; ++i)
     {
         const auto n = (size_t) i;
-        const auto mix = s.mixShaper[i] (voiceSum[n] + nextNoise (s.noiseCoefficient[i]) * s.noiseLevel[i]);
+        const auto mix = s.mixShaper[i] (voiceSum[n] + noise.next (s.noiseCoefficient[i]) * s.noiseLevel[i]);
 
         if (! filterSteady)
             compensation = applyFilterSettings (filterSettingsAt (routing, i));
 
-        const auto filtered = filter.processOneSample (mix) * compensation;
-        const auto out = s.master[i] * filtered * outputHeadroom;
-
-        if (first != nullptr)
-            first[i] = out;
-
-        if (second != nullptr)
-            second[i] = out;
+        writeOutput (first, second, i, outputSample (s.master[i], filter.processOneSample (mix) * compensation));
     }
 }
 
 SynthEngine::FilterSettings SynthEngine::filterSettingsAt (const LfoRouting& routing, int i) noexcept
 {
     const auto& s = shared;
+    return filterSettingsFor (s.cutoff[i], s.keyTrack[i], 2.0f * s.lfoOutput[i] * routing.cutoff,
+                              s.resonance[i], s.drive[i], s.amount[i]);
+}
 
+SynthEngine::FilterSettings SynthEngine::filterSettingsFor (float cutoff, float keyTrack, float lfoOctaves,
+                                                            float resonance, float drive, float amount) noexcept
+{
     // The power of two is only taken again when its exponent moves.
-    const auto octaves = cutoffOctaves (lastNote, s.keyTrack[i], 2.0f * s.lfoOutput[i] * routing.cutoff);
-    return { limitCutoff (s.cutoff[i] * cutoffFactor (octaves, powerOfTwo)),
-             clampUnit (s.resonance[i]),
-             filterDriveFor (s.drive[i], s.amount[i]) };
+    const auto octaves = cutoffOctaves (lastNote, keyTrack, lfoOctaves);
+    return { limitCutoff (cutoff * cutoffFactor (octaves, powerOfTwo)), clampUnit (resonance), filterDriveFor (drive, amount) };
 }
 
 // The filter's setters cost exponentials and powers; giving a setting it already has changes

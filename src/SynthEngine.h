@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExactlyEqual.h"
+#include "OscillatorKernels.h"
 #include "ParameterIDs.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -48,6 +49,13 @@ struct SampleLadderFilter : juce::dsp::LadderFilter<float>
         updateSmoothers();
         return processSample (input, 0);
     }
+
+    // Whether every value of its state is +0. Fed +0, such a filter keeps that state and gives +0,
+    // whatever its settings: samples of silence then only step its settings' ramps.
+    bool holdsSilence() const noexcept;
+
+    // Steps the settings' ramps as processing count samples of silence would.
+    void processSilence (int count) noexcept;
 };
 
 // Everything the instrument's sound depends on, held inline so that nothing is allocated
@@ -304,17 +312,31 @@ private:
         bool pitchSteady = false;
     };
 
-    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), one value per sample of a chunk.
-    template <typename Value>
-    using OscillatorArrays = std::array<std::array<Value, chunkLength>, 4>;
+    // Voices are rendered in groups of up to four (the oscillators' vector paths take a group's
+    // voices side by side): per value, one per voice and sample, the voices side by side,
+    // [i * voices + v] for voice v at sample i.
+    static constexpr int groupValues = chunkLength * maxGroupVoices;
 
-    // One voice's own values through a chunk: envelope levels, and per oscillator its phase steps
-    // while they move, its phases and its wave values.
-    struct VoiceSamples
+    // Per oscillator of a voice (main 1 and 2, sub 1 and 2), a group's values through a chunk.
+    template <typename Value>
+    using OscillatorRows = std::array<std::array<Value, groupValues>, oscillatorsPerVoice>;
+
+    // A group's own values through a chunk: envelope levels, and per oscillator its phase steps
+    // while they move, its phases and its wave values; then what each voice adds at each sample.
+    struct GroupSamples
     {
-        std::array<float, chunkLength> levels {};
-        OscillatorArrays<double> steps {}, phases {};
-        OscillatorArrays<float> waves {};
+        std::array<float, groupValues> levels {}, contributions {};
+        OscillatorRows<double> steps {}, phases {};
+        OscillatorRows<float> waves {};
+    };
+
+    // The voices of one group, in voice order, and how many samples of the chunk each works through
+    // (up to and including the one at which it falls idle) and is heard for.
+    struct VoiceGroup
+    {
+        std::array<Voice*, maxGroupVoices> voices;
+        int count;
+        std::array<int, maxGroupVoices> worked, heard;
     };
 
     // Which value each of the seventeen ramps gives to which track.
@@ -361,23 +383,33 @@ private:
     using CachedValue = Cached<float, float>;
 
     void renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept;
+    bool staysSilent (int polyphony, const LfoRouting& routing) const noexcept;
+    void renderSilence (float* first, float* second, int length) noexcept;
+    void advanceLfoPhase (int length) noexcept;
     void fillSharedSamples (const LfoRouting& routing, int length) noexcept;
+    void fillRampTrack (const RampTrack& rampTrack, int length) noexcept;
+    double lfoPhaseStep() noexcept;
     void fillLfo (const LfoRouting& routing, int length) noexcept;
     void fillCharacter (int length) noexcept;
+    std::array<float, 2> driftSteps (float amount) noexcept;
+    void advanceDriftPhases (float amount, int length) noexcept;
     void fillDrift (int length) noexcept;
     void fillPulseWidths (const LfoRouting& routing, int length) noexcept;
     void fillLfoPitch (Track<double>& pitch, int count, int length) noexcept;
-    void renderVoice (Voice& voice, int length) noexcept;
-    template <bool grinds, bool shapes>
-    void addVoice (int heard) noexcept;
-    void fillVoiceSteps (Voice& voice, int length) noexcept;
+    void renderVoices (int polyphony, int length) noexcept;
+    void renderGroup (VoiceGroup& group, int length) noexcept;
+    int runEnvelopes (VoiceGroup& group, int length) noexcept;
+    void runGroupPhases (const VoiceGroup& group, int span) noexcept;
+    void fillVoiceSteps (Voice& voice, int lane, int lanes, int worked, int span) noexcept;
+    template <int lanes, bool grinds, bool shapes>
+    void addGroup (const VoiceGroup& group, int span) noexcept;
     std::array<double, 4> oscillatorFrequencies (double glide1, double glide2, int i) const noexcept;
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;
     FilterSettings filterSettingsAt (const LfoRouting& routing, int i) noexcept;
+    FilterSettings filterSettingsFor (float cutoff, float keyTrack, float lfoOctaves, float resonance, float drive, float amount) noexcept;
     float applyFilterSettings (const FilterSettings& settings) noexcept;
     bool lfoHeard (const LfoRouting& routing, double phase) const noexcept;
     float noiseCoefficientFor (float tone) noexcept;
-    float nextNoise (float coefficient) noexcept;
     LfoRouting lfoRouting() const noexcept;
     float shaperOffsetTanh (CachedValue& cache, float amount) noexcept;
 
@@ -396,6 +428,6 @@ private:
     CachedValue drift1Step, drift2Step;
 
     SharedSamples shared;
-    VoiceSamples voiceSamples;
+    GroupSamples groupSamples;
     std::array<float, chunkLength> voiceSum {};
 };

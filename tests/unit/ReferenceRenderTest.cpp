@@ -8,12 +8,13 @@
 #include <cstring>
 #include <random>
 
-// The engine's render (chunks, shared and cached values, the fast sine, every vector path) leaves
-// the samples and phases of the plain reference render, bit for bit. Seeded random scripts play
-// notes (steals, repeated notes, mono and legato glides, voices freed mid-block), move every
-// parameter between blocks (to the ends of its range too, and in small steps that restart ramps
-// while they run), cut blocks at any length and prepare again at other rates. Unlike the pinned
-// checksums, this holds on any platform, math library and compiler.
+// The engine's render (chunks, shared and cached values, voices side by side, the fast sine, the
+// silent chunks, every vector path) leaves the samples and the state of the plain reference
+// render, bit for bit. Seeded random scripts play notes (steals, repeated notes, mono and legato
+// glides, voices freed mid-block), move every parameter between blocks (to the ends of its range
+// too, and in small steps that restart ramps while they run), cut blocks at any length and prepare
+// again at other rates. Unlike the pinned checksums, this holds on any platform, math library and
+// compiler.
 
 namespace
 {
@@ -35,9 +36,17 @@ struct NoteEvent
     bool on;
 };
 
-// What a script leaves: every channel of every block, and after each block the phases that the
-// render carries on with (the oscillators', the LFO's and the drift's), whose last bits the samples
-// may round away.
+// How a script plays. Busy: notes and parameter moves in every block. Sparse: short notes far
+// apart with the noise mostly off, so that silence is entered and left anywhere in a block: notes
+// end, envelopes finish, the filter's state decays to exactly zero (flush-to-zero gets it there),
+// then a note, a moving ramp, the noise or an LFO change ends it. Crowded: up to sixteen short
+// notes at once, each group of voices side by side started, freed and stolen anywhere in a block,
+// gliding, in mono now and then.
+enum class Style { busy, sparse, crowded };
+
+// What a script leaves: every channel of every block, and after each block the state that the
+// render carries on with (the oscillators', the LFO's and the drift's phases, the noise generator
+// and its tone filter), whose last bits the samples may round away or not yet hear.
 struct Performance
 {
     std::vector<float> samples;
@@ -49,13 +58,33 @@ struct Performance
 class ScriptedHost
 {
 public:
-    ScriptedHost (uint32_t seed, Render renderToUse) : random (seed), render (renderToUse)
+    ScriptedHost (uint32_t seed, Render renderToUse, Style styleToPlay)
+        : random (seed), render (renderToUse), style (styleToPlay)
     {
         channels = between (1, 2);
         prepareAtSomeRate();
 
         for (auto* parameter : processor.getParameters())
             drawValue (*parameter);
+
+        if (style == Style::busy)
+            return;
+
+        // Short notes, so that voices end within a block.
+        for (const auto* id : { "amp_attack", "amp_decay", "amp_release" })
+            set (id, std::uniform_real_distribution<float> (0.001f, 0.03f) (random));
+
+        if (style == Style::sparse)
+        {
+            set ("noise_level", 0.0f);
+            set ("master_level", std::uniform_real_distribution<float> (0.2f, 1.0f) (random));
+            set ("filter_resonance", std::uniform_real_distribution<float> (0.0f, 0.7f) (random));
+        }
+        else
+        {
+            set ("voice_count", (float) between (1, 16));
+            set ("voice_mode", chance (0.15) ? 1.0f : 0.0f);
+        }
     }
 
     Performance play (int blocks)
@@ -64,7 +93,10 @@ public:
 
         for (int block = 0; block < blocks; ++block)
         {
-            moveParameters();
+            if (style == Style::sparse)
+                nudgeTheSilence();
+            else
+                moveParameters();
 
             if (chance (0.02))
                 prepareAtSomeRate();
@@ -82,7 +114,8 @@ public:
             for (const auto& voice : engine.voices)
                 out.phases.insert (out.phases.end(), { voice.osc1Phase, voice.osc2Phase, voice.sub1Phase, voice.sub2Phase });
 
-            out.phases.insert (out.phases.end(), { engine.lfoPhase, (double) engine.driftPhase[0], (double) engine.driftPhase[1] });
+            out.phases.insert (out.phases.end(), { engine.lfoPhase, (double) engine.driftPhase[0], (double) engine.driftPhase[1],
+                                                   (double) engine.noiseState, (double) engine.noiseFiltered });
         }
 
         return out;
@@ -96,6 +129,12 @@ private:
     {
         const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0 };
         processor.prepareToPlay (rates[between (0, 3)], 512);
+    }
+
+    void set (const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     // Its default, either end of its range, or anywhere between.
@@ -124,15 +163,42 @@ private:
         swept->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, swept->getValue() + step));
     }
 
-    // Note-ons of new and of held notes, note-offs mostly of held ones, in position order.
+    // In silence: now and then one parameter moves (a voice's, the master level, the noise tone, the
+    // LFO's, the filter's), or the noise sounds for a few blocks.
+    void nudgeTheSilence()
+    {
+        const auto& parameters = processor.getParameters();
+        auto* noiseLevel = processor.parameters.getParameter ("noise_level");
+
+        if (chance (0.15))
+            if (auto* parameter = parameters[between (0, parameters.size() - 1)]; parameter != noiseLevel)
+                drawValue (*parameter);
+
+        if (noiseLevel->getValue() > 0.0f ? chance (0.3) : chance (0.03))
+            set ("noise_level", noiseLevel->getValue() > 0.0f ? 0.0f : std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
+    }
+
+    // Note-ons of new and of held notes, note-offs mostly of held ones, in position order: a few per
+    // block, many when crowded; when sparse, a note now and then, each soon released.
     std::vector<NoteEvent> drawNotes (int length)
     {
         std::vector<NoteEvent> events;
+        const auto count = style == Style::busy ? between (0, 4)
+                         : style == Style::crowded ? between (0, 12)
+                         : chance (0.2) ? 1 : 0;
 
-        for (int i = between (0, 4); i > 0; --i)
+        if (style == Style::sparse)
+        {
+            for (auto note : held)
+                events.push_back ({ between (0, length), note, false });
+
+            held.clear();
+        }
+
+        for (int i = count; i > 0; --i)
         {
             const auto position = between (0, length);
-            const auto releases = ! held.empty() && chance (0.45);
+            const auto releases = ! held.empty() && chance (style == Style::crowded ? 0.35 : 0.45);
             const auto heldNote = held.empty() ? 0 : between (0, (int) held.size() - 1);
 
             if (releases && chance (0.9))
@@ -191,6 +257,7 @@ private:
 
     std::mt19937 random;
     Render render;
+    Style style;
     int channels = 2;
     BrulkBassAudioProcessor processor;
     std::vector<int> held;
@@ -207,24 +274,23 @@ long firstDifference (const std::vector<Value>& a, const std::vector<Value>& b)
 
     return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
 }
-} // namespace
 
-TEST (ReferenceRender, EveryVectorPathRendersTheReferenceSamples)
+
+// Each style's scripts, rendered by the reference and by the engine on every vector path. Returns
+// the reference's samples.
+std::vector<float> compareWithTheReference (Style style, uint32_t firstSeed, int scripts, int blocksPerScript)
 {
-    constexpr int scripts = 12, blocksPerScript = 60;
-    float loudest = 0.0f;
+    std::vector<float> heard;
 
-    for (uint32_t seed = 1; seed <= scripts; ++seed)
+    for (auto seed = firstSeed; seed < firstSeed + (uint32_t) scripts; ++seed)
     {
-        const auto reference = ScriptedHost (seed, referenceRender).play (blocksPerScript);
-
-        for (auto sample : reference.samples)
-            loudest = std::max (loudest, std::abs (sample));
+        const auto reference = ScriptedHost (seed, referenceRender, style).play (blocksPerScript);
+        heard.insert (heard.end(), reference.samples.begin(), reference.samples.end());
 
         for (const auto path : { VectorPath::avx2, VectorPath::sse2, VectorPath::none })
         {
             limitVectorPath (path);
-            const auto rendered = ScriptedHost (seed, engineRender).play (blocksPerScript);
+            const auto rendered = ScriptedHost (seed, engineRender, style).play (blocksPerScript);
 
             EXPECT_EQ (firstDifference (rendered.samples, reference.samples), -1) << "script " << seed << ", vector path " << (int) path;
             EXPECT_EQ (firstDifference (rendered.phases, reference.phases), -1) << "script " << seed << ", vector path " << (int) path;
@@ -232,5 +298,62 @@ TEST (ReferenceRender, EveryVectorPathRendersTheReferenceSamples)
     }
 
     limitVectorPath (VectorPath::avx2);
-    EXPECT_GT (loudest, 0.01f);
+    return heard;
+}
+
+float loudest (const std::vector<float>& samples)
+{
+    float peak = 0.0f;
+
+    for (auto sample : samples)
+        peak = std::max (peak, std::abs (sample));
+
+    return peak;
+}
+
+// How many samples lie in runs of at least a whole chunk of exact zeros: the stretches that
+// silence renders.
+size_t samplesInSilentRuns (const std::vector<float>& samples)
+{
+    size_t inRuns = 0, run = 0;
+
+    for (size_t i = 0; i <= samples.size(); ++i)
+    {
+        uint32_t bits = 1;
+
+        if (i < samples.size())
+            std::memcpy (&bits, &samples[i], sizeof (bits));
+
+        if (bits == 0)
+        {
+            ++run;
+            continue;
+        }
+
+        inRuns += run >= (size_t) SynthEngine::chunkLength ? run : 0;
+        run = 0;
+    }
+
+    return inRuns;
+}
+} // namespace
+
+TEST (ReferenceRender, EveryVectorPathRendersTheReferenceSamples)
+{
+    EXPECT_GT (loudest (compareWithTheReference (Style::busy, 1, 12, 60)), 0.01f);
+}
+
+TEST (ReferenceRender, SilenceIsEnteredAndLeftAnywhere)
+{
+    const auto heard = compareWithTheReference (Style::sparse, 101, 12, 120);
+
+    // Both silence and sound, each a good part of the scripts.
+    EXPECT_GT (loudest (heard), 0.01f);
+    EXPECT_GT (samplesInSilentRuns (heard), heard.size() / 5);
+    EXPECT_LT (samplesInSilentRuns (heard), heard.size() * 4 / 5);
+}
+
+TEST (ReferenceRender, CrowdsOfVoicesSideBySide)
+{
+    EXPECT_GT (loudest (compareWithTheReference (Style::crowded, 201, 12, 60)), 0.01f);
 }
