@@ -106,6 +106,53 @@ private:
     std::vector<OpenElement> open;
 };
 
+// Whether the bytes are UTF-8 as RFC 3629 defines it: every sequence complete, no overlong form, no
+// surrogate, nothing beyond U+10FFFF. Not the framework's check: its versions differ in what they
+// let through (one does not look at the continuation bytes at all).
+bool isUtf8 (const char* text, size_t length) noexcept
+{
+    const auto* byte = reinterpret_cast<const unsigned char*> (text);
+    const auto* const end = byte + length;
+
+    while (byte < end)
+    {
+        const auto lead = *byte++;
+
+        if (lead < 0x80)
+            continue;
+
+        // How many continuation bytes follow, and the range of the first: the lead bytes that
+        // could start an overlong form, a surrogate or a code point too high narrow it.
+        int continuations = 0;
+        unsigned char lowest = 0x80, highest = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuations = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            continuations = 2;
+        else if (lead >= 0xf0 && lead <= 0xf4)
+            continuations = 3;
+        else
+            return false;
+
+        if (lead == 0xe0) lowest = 0xa0;
+        if (lead == 0xed) highest = 0x9f;
+        if (lead == 0xf0) lowest = 0x90;
+        if (lead == 0xf4) highest = 0x8f;
+
+        if (end - byte < continuations || *byte < lowest || *byte > highest)
+            return false;
+
+        for (int i = 1; i < continuations; ++i)
+            if ((byte[i] & 0xc0) != 0x80)
+                return false;
+
+        byte += continuations;
+    }
+
+    return true;
+}
+
 juce::String errorAt (XML_Parser parser, const juce::String& what)
 {
     return "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ": " + what;
@@ -122,7 +169,7 @@ ParsedDocument parseDocument (const char* text, size_t length)
         return { {}, "the text is too long" };
 
     // Checked throughout, even beyond the root element, as a saved state always was.
-    if (! juce::CharPointer_UTF8::isValidString (start, (int) length))
+    if (! isUtf8 (start, length))
         return { {}, "the text is not UTF-8" };
 
     // The encoding is fixed: a declaration naming another one does not change how the bytes read.

@@ -70,6 +70,10 @@ TEST (StateDocument, RefusesWhatIsNotAPlainWellFormedDocument)
         { "unclosed root", "<PARAMETERS><PARAM/>", "line 1: no element found" },
         { "not UTF-8", "<PARAMETERS><PARAM id=\"\xe7\xe7\"/></PARAMETERS>", "the text is not UTF-8" },
         { "not UTF-8 after the root", "<PARAMETERS/>\xe7", "the text is not UTF-8" },
+        { "an overlong form", "<PARAMETERS><PARAM id=\"\xc0\xaf\"/></PARAMETERS>", "the text is not UTF-8" },
+        { "a surrogate", "<PARAMETERS><PARAM id=\"\xed\xa0\x80\"/></PARAMETERS>", "the text is not UTF-8" },
+        { "beyond U+10FFFF", "<PARAMETERS><PARAM id=\"\xf4\x90\x80\x80\"/></PARAMETERS>", "the text is not UTF-8" },
+        { "a sequence cut short", "<PARAMETERS><PARAM id=\"\xf0\x9d\x84\"/></PARAMETERS>", "the text is not UTF-8" },
         { "entities that expand", "<!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]><p v=\"&b;\"/>",
           "line 1: a document type declaration" },
         { "nesting beyond 64 levels", nested (65).toStdString(), "line 1: elements nested deeper than 64" },
@@ -86,6 +90,13 @@ TEST (StateDocument, RefusesWhatIsNotAPlainWellFormedDocument)
 
     EXPECT_NE (parse (nested (64)).root, nullptr);
     EXPECT_NE (parse (withAttributes (256)).root, nullptr);
+
+    // The edges of what UTF-8 allows pass: U+0800, U+D7FF, U+E000, U+10000, U+10FFFF, a euro sign.
+    const std::string edges = "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\xe2\x82\xac";
+    const std::string text = "<PARAMETERS name=\"" + edges + "\"/>";
+    const auto document = parseDocument (text.data(), text.size());
+    ASSERT_NE (document.root, nullptr) << document.error;
+    EXPECT_EQ (document.root->getStringAttribute ("name"), juce::String::fromUTF8 (edges.data(), (int) edges.size()));
 }
 
 // The shapes that sent the framework's parser into an endless loop: a processing instruction
