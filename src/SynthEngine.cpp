@@ -1,5 +1,6 @@
 #include "SynthEngine.h"
 
+#include <limits>
 #include <utility>
 
 void Voice::clear() noexcept
@@ -22,9 +23,11 @@ namespace
 struct LadderState {};
 struct LadderCutoffRamp {};
 struct LadderResonanceRamp {};
+struct RampTarget {};
 auto memberOf (LadderState) noexcept;
 auto memberOf (LadderCutoffRamp) noexcept;
 auto memberOf (LadderResonanceRamp) noexcept;
+auto memberOf (RampTarget) noexcept;
 
 template <typename Tag, auto member>
 struct ExposedMember
@@ -35,7 +38,32 @@ struct ExposedMember
 template struct ExposedMember<LadderState, &juce::dsp::LadderFilter<float>::state>;
 template struct ExposedMember<LadderCutoffRamp, &juce::dsp::LadderFilter<float>::cutoffTransformSmoother>;
 template struct ExposedMember<LadderResonanceRamp, &juce::dsp::LadderFilter<float>::scaledResonanceSmoother>;
+template struct ExposedMember<RampTarget, &juce::SmoothedValueBase<juce::SmoothedValue<float>>::target>;
+
+// Lets the framework's setter give the ramp its new target, restarting it whenever that target
+// differs from the last one at all. A target of NaN equals nothing, so the setter always restarts
+// the ramp; where the new target is the last one after all, the ramp goes on as it was.
+template <typename SetTarget>
+void restartOnAnyChange (juce::SmoothedValue<float>& ramp, SetTarget&& setTarget) noexcept
+{
+    const auto before = ramp;
+    ramp.*memberOf (RampTarget()) = std::numeric_limits<float>::quiet_NaN();
+    setTarget();
+
+    if (exactlyEqual (ramp.getTargetValue(), before.getTargetValue()))
+        ramp = before;
+}
 } // namespace
+
+void SampleLadderFilter::setCutoffFrequencyHz (float hz) noexcept
+{
+    restartOnAnyChange (this->*memberOf (LadderCutoffRamp()), [&] { LadderFilter::setCutoffFrequencyHz (hz); });
+}
+
+void SampleLadderFilter::setResonance (float amount) noexcept
+{
+    restartOnAnyChange (this->*memberOf (LadderResonanceRamp()), [&] { LadderFilter::setResonance (amount); });
+}
 
 // Fed +0 through a state of +0, the filter's tanh table gives +0 at 0, every product of a state
 // value and a coefficient (none negative) is +0, and so is every sum: the state stays +0 and so
@@ -51,13 +79,15 @@ bool SampleLadderFilter::holdsSilence() const noexcept
     });
 }
 
+bool SampleLadderFilter::settingsMove() const noexcept
+{
+    return (this->*memberOf (LadderCutoffRamp())).isSmoothing() || (this->*memberOf (LadderResonanceRamp())).isSmoothing();
+}
+
 // Ramps at rest give their targets: past the first sample, stepping them changes nothing.
 void SampleLadderFilter::processSilence (int count) noexcept
 {
-    const auto rampsRest = ! (this->*memberOf (LadderCutoffRamp())).isSmoothing()
-                           && ! (this->*memberOf (LadderResonanceRamp())).isSmoothing();
-
-    for (int i = 0; i < (rampsRest ? std::min (count, 1) : count); ++i)
+    for (int i = 0; i < (settingsMove() ? count : std::min (count, 1)); ++i)
         updateSmoothers();
 }
 

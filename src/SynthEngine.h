@@ -44,6 +44,12 @@ struct Voice
 // process() call on a one-sample block, without building the block.
 struct SampleLadderFilter : juce::dsp::LadderFilter<float>
 {
+    // The framework's setters, except that the filter's ramp toward the new setting restarts
+    // whenever its target differs from the last one at all. Newer framework versions ignore a
+    // difference within rounding, and a slowly moving cutoff would then sound different.
+    void setCutoffFrequencyHz (float hz) noexcept;
+    void setResonance (float amount) noexcept;
+
     float processOneSample (float input) noexcept
     {
         updateSmoothers();
@@ -53,6 +59,9 @@ struct SampleLadderFilter : juce::dsp::LadderFilter<float>
     // Whether every value of its state is +0. Fed +0, such a filter keeps that state and gives +0,
     // whatever its settings: samples of silence then only step its settings' ramps.
     bool holdsSilence() const noexcept;
+
+    // Whether a ramp toward a new cutoff or resonance is still running.
+    bool settingsMove() const noexcept;
 
     // Steps the settings' ramps as processing count samples of silence would.
     void processSilence (int count) noexcept;

@@ -190,6 +190,41 @@ TEST (BlockProcessing, RampsFollowTheApproximatelyEqualRule)
     EXPECT_EQ (fresh.engine.osc2FineRatio.getTargetValue(), std::pow (2.0f, -7.0f / 1200.0f));
 }
 
+// Unlike the engine's own ramps, the filter's ramps restart whenever a setting differs at all, as a
+// slowly swept cutoff needs, whichever rule the framework's ramps follow.
+TEST (BlockProcessing, TheFiltersRampsRestartOnAnyChange)
+{
+    PlayedSynth synth;
+    auto& filter = synth.engine.filter;
+    const auto settle = [&filter] { filter.processSilence (48000); return filter.settingsMove(); };
+
+    // Steps of a thousandth of a hertz and of a millionth of the resonance move their targets by
+    // about a rounding error.
+    for (float cutoff = 500.0f; cutoff < 500.01f; cutoff += 0.001f)
+    {
+        filter.setCutoffFrequencyHz (cutoff);
+        EXPECT_FALSE (settle());
+        filter.setCutoffFrequencyHz (cutoff + 0.001f);
+        EXPECT_TRUE (filter.settingsMove()) << cutoff;
+    }
+
+    for (float resonance = 0.5f; resonance < 0.50001f; resonance += 1.0e-6f)
+    {
+        filter.setResonance (resonance);
+        EXPECT_FALSE (settle());
+        filter.setResonance (resonance + 1.0e-6f);
+        EXPECT_TRUE (filter.settingsMove()) << resonance;
+    }
+
+    // The same setting again leaves a resting filter at rest.
+    EXPECT_FALSE (settle());
+    filter.setResonance (0.25f);
+    EXPECT_TRUE (filter.settingsMove());
+    EXPECT_FALSE (settle());
+    filter.setResonance (0.25f);
+    EXPECT_FALSE (filter.settingsMove());
+}
+
 TEST (BlockProcessing, ConvertsTheDiscreteSettings)
 {
     struct Case { float value; int lowest, highest, expected; };
