@@ -727,7 +727,7 @@ void SynthEngine::renderSilence (float* first, float* second, int length) noexce
     const auto steadyMaster = masterLevel.getTargetValue();
 
     if (toneMoves)
-        derive (s.noiseCoefficient, s.noiseTone, length, [this] (float tone) { return noiseCoefficientFor (tone); });
+        fillNoiseCoefficients (length);
 
     // The output's stores fill the time that each noise sample waits for the one before.
     constexpr auto filtered = 0.0f;
@@ -747,7 +747,7 @@ void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noex
 
     fillLfo (routing, length);
     fillCharacter (length);
-    derive (shared.noiseCoefficient, shared.noiseTone, length, [this] (float tone) { return noiseCoefficientFor (tone); });
+    fillNoiseCoefficients (length);
     fillDrift (length);
     fillPulseWidths (routing, length);
     fillLfoPitch (shared.lfoPitch1, routing.pitch1, length);
@@ -756,6 +756,12 @@ void SynthEngine::fillSharedSamples (const LfoRouting& routing, int length) noex
     auto& s = shared;
     s.pitchSteady = s.fine1.steady && s.fine2.steady && s.drift1.steady && s.drift2.steady
                     && s.lfoPitch1.steady && s.lfoPitch2.steady;
+}
+
+// The noise tone filter's coefficient at each sample, from the tone's track.
+void SynthEngine::fillNoiseCoefficients (int length) noexcept
+{
+    derive (shared.noiseCoefficient, shared.noiseTone, length, [this] (float tone) { return noiseCoefficientFor (tone); });
 }
 
 // A ramp's value at each sample.

@@ -397,6 +397,7 @@ private:
     void advanceLfoPhase (int length) noexcept;
     void fillSharedSamples (const LfoRouting& routing, int length) noexcept;
     void fillRampTrack (const RampTrack& rampTrack, int length) noexcept;
+    void fillNoiseCoefficients (int length) noexcept;
     double lfoPhaseStep() noexcept;
     void fillLfo (const LfoRouting& routing, int length) noexcept;
     void fillCharacter (int length) noexcept;
