@@ -230,24 +230,22 @@ SettingsReading readSettings (const char* text, size_t length)
         return reading;
     }
 
-    // As in the framework's properties file, a later value of the same name replaces an earlier one.
-    for (const auto* value : document.root->getChildWithTagNameIterator (valueTag))
+    // As in the framework's properties file, the last value of a name is the one that counts.
+    for (const auto& setting : settingChecks)
     {
-        const auto name = value->getStringAttribute (nameAttribute);
+        const juce::XmlElement* last = nullptr;
 
-        for (const auto& setting : settingChecks)
-        {
-            if (setting.name != name)
-                continue;
+        for (const auto* value : document.root->getChildWithTagNameIterator (valueTag))
+            if (value->getStringAttribute (nameAttribute) == setting.name)
+                last = value;
 
-            const auto checked = setting.check (*value);
-            reading.values.remove (juce::StringRef (name));
+        if (last == nullptr)
+            continue;
 
-            if (! checked.has_value())
-                reading.damaged.addIfNotAlreadyThere (name);
-            else if (checked->isNotEmpty())
-                reading.values.set (name, *checked);
-        }
+        if (const auto checked = setting.check (*last); ! checked.has_value())
+            reading.damaged.add (setting.name);
+        else if (checked->isNotEmpty())
+            reading.values.set (setting.name, *checked);
     }
 
     return reading;

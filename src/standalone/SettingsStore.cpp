@@ -11,8 +11,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Far beyond what the application writes (a few kilobytes, a sound of a megabyte well inside).
-constexpr juce::int64 maxSettingsBytes = 16 * 1024 * 1024;
+// A hundred times what the application writes (a few kilobytes), and small enough that reading
+// the worst of what fits, and the sound in it, takes a fraction of a second.
+constexpr juce::int64 maxSettingsBytes = 256 * 1024;
 
 // Like the framework's properties file, a change is written a moment later rather than at once.
 constexpr int saveDelayMilliseconds = 3000;

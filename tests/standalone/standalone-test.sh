@@ -110,7 +110,7 @@ make_damaged() {
         "the framework's binary format, counting 2^31 values") printf 'PROP\377\377\377\177' > "$settings" ;;
         "an empty file") : > "$settings" ;;
         "a huge file") truncate -s 1G "$settings" ;;
-        "15 MB of text, cut off") { printf '<PROPERTIES><VALUE name="x" val="'; head -c 15000000 /dev/zero | tr '\0' a; } > "$settings" ;;
+        "65000 elements, cut off") { printf '<PROPERTIES>'; yes '<a/>' | head -n 65000 | tr -d '\n'; } > "$settings" ;;
         "invalid UTF-8") sed 's/Kept Device/Kept \xc0\xaf Device/' "$fixture" > "$settings" ;;
         "a device set-up whose text hangs the framework's parser")
             "${with_sound[@]}" '<VALUE name="audioSetup" val="&lt;DEVICESETUP&gt;&lt;?x ?&gt;text&lt;/DEVICESETUP&gt;"/>' > "$settings"
@@ -132,7 +132,7 @@ make_damaged() {
 
 cases=(
     "a processing instruction" "nesting far too deep" "cut off in the middle" "binary junk"
-    "the framework's binary format, counting 2^31 values" "an empty file" "a huge file" "15 MB of text, cut off"
+    "the framework's binary format, counting 2^31 values" "an empty file" "a huge file" "65000 elements, cut off"
     "invalid UTF-8" "a device set-up whose text hangs the framework's parser"
     "a device set-up with an exponent too long for the framework" "a sound whose text is cut off"
     "a sound of -1 bytes" "an input muting of 20 digits" "a folder" "a pipe" "a link to itself" "a link to a device"

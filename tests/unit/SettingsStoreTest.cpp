@@ -118,8 +118,8 @@ TEST_F (SettingsFolder, MovesAsideWhatIsNoSettingsFileItCanRead)
         { "a link to itself", [&] { fs::create_symlink (settings, settings); } },
         { "a link to nothing", [&] { fs::create_symlink (settings.string() + ".missing", settings); } },
         { "a link to an endless device", [&] { fs::create_symlink ("/dev/zero", settings); } },
-        { "a file beyond 16 MB", [&] { juce::FileOutputStream (file).writeText ("<PROPERTIES>", false, false, nullptr);
-                                        fs::resize_file (settings, 16 * 1024 * 1024 + 1); } },
+        { "a file beyond 256 kB", [&] { juce::FileOutputStream (file).writeText ("<PROPERTIES>", false, false, nullptr);
+                                         fs::resize_file (settings, 256 * 1024 + 1); } },
     };
 
     for (const auto& c : cases)
