@@ -14,7 +14,7 @@ struct Option
 };
 
 const Option options[] = {
-    { "--verbose", &CommandLineOptions::verbose, "also show the audio libraries' own messages (JACK's, for one)" },
+    { "--verbose", &CommandLineOptions::verbose, "also show what the JACK library prints while it looks for a server" },
     { "--help", &CommandLineOptions::help, "show this text and quit" },
     { "--version", &CommandLineOptions::version, "show the version and quit" },
 };

@@ -7,7 +7,7 @@ struct CommandLineOptions
 {
     bool help = false;
     bool version = false;
-    bool verbose = false;   // the audio libraries' own messages on the terminal
+    bool verbose = false;   // the JACK library's messages on the terminal
     juce::String error;     // a mistake in the arguments, said in one line
 };
 

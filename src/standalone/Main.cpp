@@ -37,6 +37,6 @@ int main (int argc, char* argv[])
     if (! options.verbose)
         hideJackMessages();
 
-    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    juce::JUCEApplicationBase::createInstance = &createStandaloneApp;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -84,4 +84,7 @@ private:
 };
 } // namespace
 
-JUCE_CREATE_APPLICATION_DEFINE (StandaloneApp)
+juce::JUCEApplicationBase* createStandaloneApp()
+{
+    return new StandaloneApp();
+}

@@ -8,4 +8,4 @@
 // together with the sound. Closing the window, SIGTERM or SIGINT quit it cleanly.
 
 // Makes the application for the framework to run; the entry point hands it over.
-juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* createStandaloneApp();

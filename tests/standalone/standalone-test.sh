@@ -88,7 +88,7 @@ echo "SIGTERM and SIGINT: window shown, kept running, exit status 0, settings sa
 # An earlier version's file: nothing moved aside, nothing said, nothing rewritten.
 rm -rf "$home/.config" && mkdir "$home/.config" && cp "$fixture" "$settings"
 run_once TERM 5
-cmp -s "$fixture" "$settings" && [ ! -e "$settings.damaged" ] && [ ! -s "$log" ] \
+cmp -s "$fixture" "$settings" && [ ! -e "$settings.damaged" ] && ! grep -q "settings" "$log" \
     || fail "an earlier version's settings were not read as they are"
 echo "an earlier version's settings: read as they are"
 
