@@ -5,7 +5,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <filesystem>
-#include <string>
 
 namespace
 {
