@@ -53,14 +53,13 @@ public:
     bool restoreBlock (LilvInstance& instance, const juce::MemoryBlock& block);
     juce::MemoryBlock savedBlock (LilvInstance& instance);
 
-    LV2_URID urid (const char* uri);
-
 private:
     struct WorldFree
     {
         void operator() (LilvWorld* world) const { lilv_world_free (world); }
     };
 
+    LV2_URID urid (const char* uri);
     const char* uriOf (LV2_URID id) const;
 
     // Mapped URIs keep their place, so the strings handed out by unmap stay valid.
