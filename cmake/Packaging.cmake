@@ -13,7 +13,8 @@ install(TARGETS brulk-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES packaging/brulk-bass.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES packaging/brulk-bass.svg DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES packaging/copyright DESTINATION "${BRULK_DOC_DIR}")
-# The system-wide VST3 preset folder on Linux, one sub-folder per category.
+# The system-wide VST3 preset folder on Linux, the factory presets side by side. (The LV2 presets
+# are inside the LV2 bundle.)
 install(DIRECTORY "${BRULK_VSTPRESETS_FOLDER}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Qorvandel/Brulk Bass")
 
 # The bundles and the renamed application are copied rather than installed as targets, so an install

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/dependencies.sh
 scripts/configure.sh
 cmake --build build --target BrulkBass_VST3 BrulkBass_VST3_Snapshots BrulkBass_VST3_Presets BrulkBass_LV2 \
-    BrulkBass_Standalone brulk-render --parallel 2
+    BrulkBass_LV2_Presets BrulkBass_Standalone brulk-render --parallel 2
 
 artefacts="build/BrulkBass_artefacts/Release"
 applications="$HOME/.local/share/applications"
@@ -23,11 +23,31 @@ place() {
 
 place "$artefacts/VST3/Brulk Bass.vst3" "$HOME/.vst3/Brulk Bass.vst3"
 
-# The factory presets, one folder per category, go where hosts also save the user's own presets
-# for the instrument: they are copied in, and nothing else there is touched.
+# The factory presets go side by side where hosts also save the user's own presets for the
+# instrument, and list them. A factory preset names the instrument in write-protected meta
+# information; a file without that mark is the user's, and stays as it is. Earlier installs put the
+# factory presets in one folder per category: those files go, and each folder once it is empty.
 user_presets="$HOME/.vst3/presets/Qorvandel/Brulk Bass"
+factory_mark='<Attr id="PlugInName" value="Brulk Bass" type="string" flags="writeProtected"/>'
+is_factory_preset() { grep -qF "$factory_mark" "$1"; }
+
 mkdir -p "$user_presets"
-cp -R build/presets/. "$user_presets/"
+for patch in presets/*.xml; do
+    name="$(basename "$patch" .xml)"
+    category_folder="$user_presets/$(sed -n 's/.*<PARAMETERS[^>]* category="\([^"]*\)".*/\1/p' "$patch")"
+    earlier="$category_folder/$name.vstpreset"
+    if [ -f "$earlier" ] && is_factory_preset "$earlier"; then
+        rm "$earlier"
+        rmdir --ignore-fail-on-non-empty "$category_folder"
+    fi
+
+    preset="$user_presets/$name.vstpreset"
+    if [ -e "$preset" ] && ! is_factory_preset "$preset"; then
+        echo "Kept your own preset $preset: the factory preset '$name' was not installed over it"
+    else
+        cp "build/presets/$name.vstpreset" "$preset"
+    fi
+done
 echo "Installed: $user_presets"
 
 place "$artefacts/LV2/Brulk Bass.lv2" "$HOME/.lv2/Brulk Bass.lv2"

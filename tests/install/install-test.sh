@@ -9,10 +9,19 @@ trap 'rm -rf "$home"' EXIT
 
 fail() { echo "FAILED: $*"; exit 1; }
 
-# A preset the user saved from a host earlier, where hosts keep them.
+# What an earlier install left: the factory presets in one folder per category. Beside them, presets
+# the user saved from hosts, in a category's folder and at the top.
 presets="$home/.vst3/presets/Qorvandel/Brulk Bass"
-mkdir -p "$presets/User"
-echo "mine" > "$presets/User/Mine.vstpreset"
+scripts/configure.sh > /dev/null
+cmake --build build --target BrulkBass_VST3_Presets --parallel 2 > /dev/null
+category_of() { sed -n 's/.*<PARAMETERS[^>]* category="\([^"]*\)".*/\1/p' "$1"; }
+for patch in presets/*.xml; do
+    mkdir -p "$presets/$(category_of "$patch")"
+    cp "build/presets/$(basename "$patch" .xml).vstpreset" "$presets/$(category_of "$patch")/"
+done
+echo "mine" > "$presets/Grit/Mine.vstpreset"
+echo "mine too" > "$presets/Mine Too.vstpreset"
+echo "my wobble" > "$presets/Wobble.vstpreset"
 
 HOME="$home" scripts/install.sh > "$home/install.log"
 
@@ -32,15 +41,20 @@ for inside in ".vst3/Brulk Bass.vst3/Contents/x86_64-linux/Brulk Bass.so" ".lv2/
     [ -f "$home/$inside" ] || fail "$inside is missing"
 done
 
-# Every factory preset, in its category's folder, beside the user's own; the editor's snapshots in
-# the bundle.
+# Every factory preset at the top of the folder, none left in the earlier category folders, which
+# are gone unless the user's own presets are in them; the user's presets as they were. The editor's
+# snapshots in the bundle.
 for patch in presets/*.xml; do
     name="$(basename "$patch" .xml)"
-    category="$(sed -n 's/.*<PARAMETERS[^>]* category="\([^"]*\)".*/\1/p' "$patch")"
-    [ -s "$presets/$category/$name.vstpreset" ] || fail "the preset $category/$name was not installed"
+    [ -s "$presets/$name.vstpreset" ] || fail "the preset $name was not installed"
+    [ ! -e "$presets/$(category_of "$patch")/$name.vstpreset" ] || fail "the earlier $(category_of "$patch")/$name was left behind"
 done
-[ "$(cat "$presets/User/Mine.vstpreset")" = "mine" ] || fail "the user's own preset was not kept"
-[ "$(find "$presets" -type f | wc -l)" -eq "$(( $(ls presets/*.xml | wc -l) + 1 ))" ] || fail "the preset folder holds other files"
+[ "$(cat "$presets/Grit/Mine.vstpreset")" = "mine" ] && [ "$(cat "$presets/Mine Too.vstpreset")" = "mine too" ] \
+    && [ "$(cat "$presets/Wobble.vstpreset")" = "my wobble" ] || fail "the user's own presets were not kept"
+grep -qxF "Kept your own preset $presets/Wobble.vstpreset: the factory preset 'Wobble' was not installed over it" "$home/install.log" \
+    || fail "the install script did not say that it kept the user's Wobble"
+[ "$(find "$presets" -type f | wc -l)" -eq "$(( $(ls presets/*.xml | wc -l) + 2 ))" ] || fail "the preset folder holds other files"
+[ "$(find "$presets" -mindepth 1 -type d)" = "$presets/Grit" ] || fail "the earlier category folders were not removed"
 snapshots="$home/.vst3/Brulk Bass.vst3/Contents/Resources/Snapshots"
 [ "$(find "$snapshots" -name '*_snapshot.png' -o -name '*_snapshot_2.0x.png' | wc -l)" -eq 2 ] || fail "the bundle has no snapshots"
 
@@ -53,6 +67,11 @@ grep -qxF "Exec=\"$home/.local/bin/brulk-bass\"" "$entry" || fail "the menu entr
 
 uri="$(LV2_PATH="$home/.lv2" lv2ls)"
 [ "$uri" = "https://qorvandel.invalid/plugins/brulk-bass" ] || fail "lv2ls lists '$uri'"
-LV2_PATH="$home/.lv2" lv2info "$uri" | grep -q "Name: *Brulk Bass" || fail "lv2info does not describe the plug-in"
+LV2_PATH="$home/.lv2" lv2info "$uri" > "$home/lv2info"
+grep -q "Name: *Brulk Bass" "$home/lv2info" || fail "lv2info does not describe the plug-in"
+for patch in presets/*.xml; do
+    sed -n '/^\tPresets:/,/^$/p' "$home/lv2info" | grep -qxP "\t +\Q$(basename "$patch" .xml)\E" \
+        || fail "lv2info lists no preset $(basename "$patch" .xml)"
+done
 
 echo "installed and found: $(grep -c '^Installed: ' "$home/install.log") items"
