@@ -22,6 +22,11 @@ struct ParsedDocument
 // with more attributes than that.
 ParsedDocument parseDocument (const char* text, size_t length);
 
+// As parseDocument, for documents that only this program writes, where anything but elements is a
+// sign of damage: text content and processing instructions are refused rather than dropped.
+// Comments and whitespace between elements are allowed, as hand edits leave them.
+ParsedDocument parseElementsOnly (const char* text, size_t length);
+
 // Whether the bytes begin with a saved state block's wrapper.
 bool isStateBlock (const void* data, size_t size);
 
