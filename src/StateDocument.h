@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 
 // Saved states and patch files come from outside: a host's project, a preset someone shared, a file
 // edited by hand. Their XML is read here, strictly and in time proportional to its length, and never
@@ -21,6 +22,22 @@ struct ParsedDocument
 // well-formed, a document type declaration, nesting deeper than a state ever needs, or an element
 // with more attributes than that.
 ParsedDocument parseDocument (const char* text, size_t length);
+
+// The line each element of a parsed document starts on, for messages that point a person to it.
+using ElementLines = std::unordered_map<const juce::XmlElement*, int>;
+
+// As above, noting where each element starts.
+ParsedDocument parseDocument (const char* text, size_t length, ElementLines& lines);
+
+// The names a saved state's document uses: its root, the element of each parameter, and that
+// element's two attributes.
+namespace StateNames
+{
+inline const juce::Identifier root { "PARAMETERS" };
+inline const juce::Identifier parameter { "PARAM" };
+inline const juce::Identifier id { "id" };
+inline const juce::Identifier value { "value" };
+} // namespace StateNames
 
 // Whether the bytes begin with a saved state block's wrapper.
 bool isStateBlock (const void* data, size_t size);
