@@ -1,5 +1,6 @@
 #include "FactoryPresets.h"
 #include "LoudnessMeter.h"
+#include "OfflineRender.h"
 #include "PatchFile.h"
 #include "PluginProcessor.h"
 #include "RenderToolRun.h"
@@ -223,19 +224,28 @@ TEST_F (RenderTool, TheWavHoldsWhatTheInstrumentGivesDrivenDirectly)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run.output, "");
 
+    // The release still sounds when the tail's half second has passed, so its last samples fade.
     const auto rendered = readAudio (folder.getChildFile ("note.wav"), 32);
     ASSERT_EQ (rendered.getNumChannels(), 2);
-    ASSERT_GE (rendered.getNumSamples(), noteOffSample);
-    ASSERT_LE (rendered.getNumSamples(), noteOffSample + (int) (0.5 * sampleRate));
+    ASSERT_EQ (rendered.getNumSamples(), noteOffSample + (int) (0.5 * sampleRate));
 
     const auto direct = oneNoteDrivenDirectly (rendered.getNumSamples());
+    const auto fadeLength = (int) std::llround (tailFadeSeconds * sampleRate);
+    const auto fadeStart = rendered.getNumSamples() - fadeLength;
     auto differences = 0;
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < rendered.getNumSamples(); ++i)
-            if (rendered.getSample (channel, i) != direct.getSample (channel, i) && differences++ == 0)
+        {
+            const auto gain = i < fadeStart ? 1.0f : 1.0f - (float) (i - fadeStart) / (float) fadeLength;
+            const auto expected = direct.getSample (channel, i) * gain;
+            const auto matches = i < fadeStart ? rendered.getSample (channel, i) == expected
+                                               : std::abs (rendered.getSample (channel, i) - expected) < 1.0e-7f;
+
+            if (! matches && differences++ == 0)
                 ADD_FAILURE() << "first difference at channel " << channel << ", sample " << i << ": "
-                              << rendered.getSample (channel, i) << " against " << direct.getSample (channel, i);
+                              << rendered.getSample (channel, i) << " against " << expected;
+        }
 
     EXPECT_EQ (differences, 0);
 

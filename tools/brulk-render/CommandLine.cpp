@@ -243,8 +243,9 @@ Brulk Bass instrument, offline, and writes a sound file.
       --channels 1|2     mono or stereo (default 2)
       --format 16|24|32f 16- or 24-bit integer, or 32-bit float samples (default 24);
                          FLAC stores 16 or 24, Ogg Vorbis chooses for itself
-      --tail SECONDS     longest ring-out after the last note event (default 2); it ends
-                         sooner once the output stays below -90 dBFS for 0.1 s
+      --tail SECONDS     longest ring-out after the last note event (default )" + formatNumber (RenderSettings{}.maxTailSeconds) + R"(); it
+                         ends sooner once the output stays below )" + formatNumber (quietLevelDecibels) + R"( dBFS for )" + formatNumber (quietSeconds) + R"( s,
+                         and a sound still ringing at its end fades out over )" + formatNumber (tailFadeSeconds * 1000.0) + R"( ms
       --set ID=VALUE     sets a parameter in its own units, e.g. )" + cutoffExample + R"( or
                          )" + waveformExample + R"(; repeatable, applied after the patches
       --preset NAME      starts from a factory preset, named in any case; applied before

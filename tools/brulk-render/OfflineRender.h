@@ -18,6 +18,10 @@ struct RenderSettings
 inline constexpr float quietLevelDecibels = -90.0f;
 inline constexpr double quietSeconds = 0.1;
 
+// A tail still sounding when the longest tail has passed fades out over its last stretch of this
+// length, rather than stopping with a click.
+inline constexpr double tailFadeSeconds = 0.01;
+
 // Takes the rendered audio in order; a call may carry fewer samples than a block.
 using AudioSink = std::function<void (const juce::AudioBuffer<float>& audio, int numSamples)>;
 
@@ -27,7 +31,8 @@ using ProgressCallback = std::function<bool (double fraction)>;
 // Plays the events through the processor as a host rendering offline would: full blocks of the
 // block size, each event at its offset in its block. After the last event the processor rings
 // on until its output stays below the quiet level for the quiet time, or the longest tail has
-// passed. Returns the number of samples given to the sink; throws a UserError when stopped.
+// passed; then, if it still sounds, the tail's last samples fade out. Returns the number of
+// samples given to the sink; throws a UserError when stopped.
 juce::int64 renderOffline (juce::AudioProcessor& processor,
                            const std::vector<ScheduledEvent>& events,
                            const RenderSettings& settings,
