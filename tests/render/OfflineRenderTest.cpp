@@ -203,3 +203,33 @@ TEST (OfflineRender, StopsWhenAskedAndReleasesTheProcessor)
     EXPECT_EQ (processor.blockSizes.size(), 3u);
     EXPECT_EQ (processor.releases, 1);
 }
+
+// More events than fit in one block are refused before anything is played; the most that fit play.
+TEST (OfflineRender, RefusesMoreEventsInOneBlockThanFit)
+{
+    for (const auto count : { mostNoteEventsPerBlock, mostNoteEventsPerBlock + 1 })
+    {
+        SCOPED_TRACE (count);
+        std::vector<ScheduledEvent> events;
+
+        for (int i = 0; i < count; ++i)
+            events.push_back ({ 512 + i % 512, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100) });
+
+        std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.samplePosition < b.samplePosition; });
+        ScriptedProcessor processor ([] (juce::int64, int) { return 0.0f; });
+        auto delivered = 0;
+        const auto play = [&] { renderOffline (processor, events, {}, [&] (const auto&, int) { ++delivered; }, [] (double) { return true; }); };
+
+        if (count > mostNoteEventsPerBlock)
+        {
+            EXPECT_THROW (play(), UserError);
+            EXPECT_EQ (processor.preparations, 0);
+            EXPECT_EQ (delivered, 0);
+        }
+        else
+        {
+            play();
+            EXPECT_EQ (processor.arrivals.size(), (size_t) count);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "OfflineRender.h"
 
+#include "NumberText.h"
 #include "UserError.h"
 
 #include <algorithm>
@@ -143,6 +144,21 @@ private:
     juce::AudioBuffer<float> held;
     int numHeld = 0;
 };
+void checkEventsPerBlock (const std::vector<ScheduledEvent>& events, const RenderSettings& settings)
+{
+    for (auto first = events.begin(); first != events.end();)
+    {
+        const auto block = first->samplePosition / settings.blockSize;
+        const auto next = std::find_if (first, events.end(), [&] (const ScheduledEvent& e) { return e.samplePosition / settings.blockSize != block; });
+
+        if (const auto count = std::distance (first, next); count > mostNoteEventsPerBlock)
+            throw UserError ("the MIDI file has " + juce::String ((juce::int64) count) + " note events within one block of "
+                             + juce::String (settings.blockSize) + " samples, from " + formatNumber ((double) (block * settings.blockSize) / settings.sampleRate)
+                             + " s; brulk-render plays at most " + juce::String (mostNoteEventsPerBlock) + " in one block (a smaller --block may do)");
+
+        first = next;
+    }
+}
 } // namespace
 
 juce::int64 renderOffline (juce::AudioProcessor& processor,
@@ -151,6 +167,7 @@ juce::int64 renderOffline (juce::AudioProcessor& processor,
                            const AudioSink& sink,
                            const ProgressCallback& progress)
 {
+    checkEventsPerBlock (events, settings);
     PreparedProcessor prepared (processor, settings);
 
     const auto lastEvent = events.empty() ? juce::int64 { 0 } : events.back().samplePosition;
