@@ -112,6 +112,7 @@ void requireInputFor (const RenderOptions& options, bool given, const char* opti
     if (given && ! options.input)
         throw UserError (juce::String (option) + " needs a MIDI file to render");
 }
+
 // Throws a UserError when an output would overwrite a file the run reads, or another output, or
 // when a picture or sound would be written to a terminal. Links, ".." and hard links are seen
 // through.
