@@ -581,8 +581,8 @@ TEST_F (RenderTool, FollowsLinksAndWritesThroughFifosAndTheStandardOutput)
                                                      "plain.wav", "target.wav" }));
 }
 
-// Each extension is its format, checked with the framework's readers and with the codecs' own
-// tools; FLAC holds exactly the samples of the WAV file.
+// Each extension is its format, read back by the framework's readers and checked with the codecs'
+// own tools; FLAC holds exactly the samples of the WAV file.
 TEST_F (RenderTool, WritesTheFormatItsExtensionNames)
 {
     write ("note.mid", oneNote().bytes (0));
@@ -609,18 +609,20 @@ TEST_F (RenderTool, WritesTheFormatItsExtensionNames)
         EXPECT_GE (audio.getNumSamples(), noteOffSample);
     }
 
-    for (const auto& [wavName, flacName] : { std::pair { "16.wav", "16.flac" }, { "24.WAV", "24.flac" } })
+    // Decoded by the FLAC tools (which scripts/dependencies.sh installs), checking the file's own
+    // checksum of the samples.
+    for (const auto& [wavName, flacName, decodedName] : { std::tuple { "16.wav", "16.flac", "16-decoded.wav" },
+                                                          { "24.WAV", "24.flac", "24-decoded.wav" } })
     {
         SCOPED_TRACE (flacName);
+        ASSERT_EQ (verdictOf ({ "flac", "--decode", "--silent", "--output-name", path (decodedName), path (flacName) }), 0);
+
         const auto wav = readAudio (folder.getChildFile (wavName), 0);
-        const auto flac = readAudio (folder.getChildFile (flacName), 0);
-        ASSERT_EQ (flac.getNumSamples(), wav.getNumSamples());
+        const auto decoded = readAudio (folder.getChildFile (decodedName), 0);
+        ASSERT_EQ (decoded.getNumSamples(), wav.getNumSamples());
 
         for (int channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (std::memcmp (flac.getReadPointer (channel), wav.getReadPointer (channel), sizeof (float) * (size_t) wav.getNumSamples()), 0);
-
-        EXPECT_EQ (verdictOf ({ "flac", "--test", "--silent", path (flacName) }), 0)
-            << "flac (scripts/dependencies.sh installs it) finds the file damaged";
+            EXPECT_EQ (std::memcmp (decoded.getReadPointer (channel), wav.getReadPointer (channel), sizeof (float) * (size_t) wav.getNumSamples()), 0);
     }
 
     EXPECT_EQ (verdictOf ({ "ogginfo", "-q", path ("sound.ogg") }), 0) << "ogginfo (vorbis-tools) finds the file damaged";
