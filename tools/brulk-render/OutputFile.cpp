@@ -21,7 +21,9 @@ constexpr const char* temporarySuffix = ".partial";
 constexpr auto leftoverAge = std::chrono::hours (24);
 
 constexpr int namingAttempts = 100;
-constexpr size_t copyChunkBytes = 1 << 16;
+
+// What is written or copied in one call: the writers hand over a block or a header field at a time.
+constexpr size_t chunkBytes = 1 << 16;
 
 juce::String reasonFor (int error)
 {
@@ -112,7 +114,7 @@ class OutputFile::Stream : public juce::OutputStream
 public:
     explicit Stream (OutputFile& o) : owner (o) {}
 
-    void flush() override {}
+    void flush() override { owner.writeBuffered(); }
     bool setPosition (juce::int64 newPosition) override { return owner.seek (newPosition); }
     juce::int64 getPosition() override { return owner.position; }
     bool write (const void* data, size_t numBytes) override { return owner.append (data, numBytes); }
@@ -181,27 +183,39 @@ void OutputFile::write (const std::function<bool (juce::OutputStream&)>& writeCo
     if (! writeContent (stream) && failure.isEmpty())
         failure = "cannot write " + destination.describe();
 
+    writeBuffered();
     throwIfFailed();
 }
 
 bool OutputFile::append (const void* data, size_t numBytes)
 {
+    if (buffered.size() + numBytes > chunkBytes && ! writeBuffered())
+        return false;
+
     if (failure.isNotEmpty())
         return false;
 
-    if (! writeAll (temporary, static_cast<const char*> (data), numBytes))
-    {
-        failWritingTemporaryFile (errno);
-        return false;
-    }
-
+    const auto* bytes = static_cast<const char*> (data);
+    buffered.insert (buffered.end(), bytes, bytes + numBytes);
     position += (juce::int64) numBytes;
-    return true;
+    return buffered.size() < chunkBytes || writeBuffered();
+}
+
+bool OutputFile::writeBuffered()
+{
+    if (failure.isNotEmpty())
+        return false;
+
+    if (! writeAll (temporary, buffered.data(), buffered.size()))
+        failWritingTemporaryFile (errno);
+
+    buffered.clear();
+    return failure.isEmpty();
 }
 
 bool OutputFile::seek (juce::int64 newPosition)
 {
-    if (failure.isNotEmpty())
+    if (! writeBuffered())
         return false;
 
     if (lseek (temporary, (off_t) newPosition, SEEK_SET) < 0)
@@ -237,6 +251,7 @@ void OutputFile::throwIfFailed() const
 
 void OutputFile::commit()
 {
+    writeBuffered();
     throwIfFailed();
 
     if (writeThrough)
@@ -269,7 +284,7 @@ void OutputFile::sendToDestination()
     if (output < 0)
         return failWith (errno);
 
-    std::vector<char> chunk (copyChunkBytes);
+    std::vector<char> chunk (chunkBytes);
     auto sent = lseek (temporary, 0, SEEK_SET) == 0;
 
     while (sent)

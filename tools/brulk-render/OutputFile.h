@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One file a run writes. The content goes to a temporary file first, a hidden one named
 // ".brulk-render-*.partial". Once everything the run makes is written, a regular file (or a name
@@ -40,6 +41,7 @@ private:
 
     void makeTemporaryFile (const std::filesystem::path& folder);
     bool append (const void* data, size_t numBytes);
+    bool writeBuffered();
     bool seek (juce::int64 position);
     void failWith (int error);
     void failWritingTemporaryFile (int error);
@@ -51,6 +53,7 @@ private:
     std::filesystem::path target;  // where a replacement goes, or the file written through
     std::filesystem::path temporaryPath;
     int temporary = -1;
+    std::vector<char> buffered; // not yet in the temporary file
     juce::int64 position = 0;
     juce::String failure;
 };
