@@ -11,6 +11,9 @@
 
 namespace
 {
+// More links in a row than any real setting has is a loop.
+constexpr int mostLinksFollowed = 40;
+
 // A file that exists is known by its device and node, a name that does not yet by the path it
 // resolves to.
 using Node = std::pair<dev_t, ino_t>;
@@ -35,9 +38,6 @@ Identity identityOf (const NamedFile& named)
 
     return named.resolvedPath();
 }
-
-// More links in a row than any real setting has is a loop.
-constexpr int mostLinksFollowed = 40;
 } // namespace
 
 NamedFile NamedFile::standardOutput()
