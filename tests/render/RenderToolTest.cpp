@@ -15,8 +15,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#ifdef __linux__
+ #include <sys/sysmacros.h>
+#endif
 
 namespace
 {
