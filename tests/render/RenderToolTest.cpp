@@ -444,8 +444,8 @@ TEST_F (RenderTool, RefusesAnOutputItWouldDestroyOrCannotFinish)
     {
         const char* name;
         std::function<void (const juce::File& folder)> prepare;
-        juce::StringArray arguments; // after the MIDI file
-        juce::String message;        // after "brulk-render: ", with F for the folder
+        juce::StringArray arguments; // after the MIDI file, F/ standing for the folder
+        juce::String message;        // after "brulk-render: "
     };
 
     const auto link = [] (const char* name, const char* target)
@@ -454,23 +454,24 @@ TEST_F (RenderTool, RefusesAnOutputItWouldDestroyOrCannotFinish)
     };
 
     const Case cases[] = {
-        { "the MIDI file", {}, { "-o", "note.mid" }, "cannot write 'F/note.mid' (-o): it is the MIDI file being rendered" },
-        { "a link to the MIDI file", link ("link.wav", "note.mid"), { "-o", "link.wav" },
+        { "the MIDI file", {}, { "-o", "F/note.mid" }, "cannot write 'F/note.mid' (-o): it is the MIDI file being rendered" },
+        { "a link to the MIDI file", link ("link.wav", "note.mid"), { "-o", "F/link.wav" },
           "cannot write 'F/link.wav' (-o): it is the MIDI file being rendered" },
         { "a hard link to the MIDI file",
           [] (const juce::File& f) { ASSERT_EQ (::link (f.getChildFile ("note.mid").getFullPathName().toRawUTF8(),
                                                        f.getChildFile ("hard.wav").getFullPathName().toRawUTF8()), 0); },
-          { "-o", "hard.wav" }, "cannot write 'F/hard.wav' (-o): it is the MIDI file being rendered" },
+          { "-o", "F/hard.wav" }, "cannot write 'F/hard.wav' (-o): it is the MIDI file being rendered" },
         { "the MIDI file through ..", [] (const juce::File& f) { f.getChildFile ("sub").createDirectory(); },
-          { "--save-patch", "sub/../note.mid" }, "cannot write 'F/note.mid' (--save-patch): it is the MIDI file being rendered" },
-        { "the patch read", {}, { "--patch", "patch.xml", "--save-patch", "patch.xml" },
+          { "--save-patch", "F/sub/../note.mid" }, "cannot write 'F/note.mid' (--save-patch): it is the MIDI file being rendered" },
+        { "the patch read", {}, { "--patch", "F/patch.xml", "--save-patch", "F/patch.xml" },
           "cannot write 'F/patch.xml' (--save-patch): it is a patch read by --patch" },
-        { "two outputs", {}, { "-o", "out.wav", "--save-patch", "out.wav" }, "cannot write 'F/out.wav' with both -o and --save-patch" },
-        { "a folder", [] (const juce::File& f) { f.getChildFile ("folder.wav").createDirectory(); }, { "-o", "folder.wav" },
+        { "two outputs", {}, { "-o", "F/out.wav", "--save-patch", "F/out.wav" }, "cannot write 'F/out.wav' with both -o and --save-patch" },
+        { "a folder", [] (const juce::File& f) { f.getChildFile ("folder.wav").createDirectory(); }, { "-o", "F/folder.wav" },
           "cannot write 'F/folder.wav': it is a folder" },
-        { "an extension nobody writes", {}, { "-o", "out.mp3" }, "cannot write 'F/out.mp3': brulk-render writes .wav, .flac and .ogg files" },
-        { "a plot that is no PNG", {}, { "--plot", "out.jpg" }, "cannot write 'F/out.jpg' (--plot): the plot is a PNG picture (.png)" },
-        { "32-bit FLAC", {}, { "-o", "out.flac", "--format", "32F" }, "FLAC files take --format 16 or 24, got 32f" },
+        { "an extension nobody writes", {}, { "-o", "F/out.mp3" }, "cannot write 'F/out.mp3': brulk-render writes .wav, .flac and .ogg files" },
+        { "a plot that is no PNG", {}, { "--plot", "F/out.jpg" }, "cannot write 'F/out.jpg' (--plot): the plot is a PNG picture (.png)" },
+        { "32-bit FLAC", {}, { "-o", "F/out.flac", "--format", "32F" }, "FLAC files take --format 16 or 24, got 32f" },
+        { "Ogg Vorbis at 384 kHz", {}, { "-o", "F/out.ogg", "--rate", "384000" }, "Ogg Vorbis files cannot hold 2 channels at 384000 Hz" },
        #ifdef __linux__
         // A device node of the test's own as root, who could replace the system's /dev/full.
         { "a full device", [] (const juce::File& f)
@@ -478,7 +479,7 @@ TEST_F (RenderTool, RefusesAnOutputItWouldDestroyOrCannotFinish)
               const auto node = f.getChildFile ("full.wav").getFullPathName();
               ASSERT_EQ (geteuid() == 0 ? mknod (node.toRawUTF8(), S_IFCHR | 0666, makedev (1, 7)) : symlink ("/dev/full", node.toRawUTF8()), 0);
           },
-          { "-o", "full.wav" }, "cannot write 'F/full.wav': No space left on device" },
+          { "-o", "F/full.wav" }, "cannot write 'F/full.wav': No space left on device" },
        #endif
     };
 
@@ -496,17 +497,17 @@ TEST_F (RenderTool, RefusesAnOutputItWouldDestroyOrCannotFinish)
         const auto before = nodesInFolder();
         const auto midiBytes = bytesOf (midi), patchBytes = bytesOf (patch);
 
-        juce::StringArray arguments { "note.mid" };
-        arguments.addArray (c.arguments);
+        // F/ stands for the folder.
+        const auto inFolder = [this] (const juce::String& text) { return text.replace ("F/", folder.getFullPathName() + "/"); };
+        juce::StringArray arguments { path ("note.mid") };
 
-        for (auto& argument : arguments)
-            if (! argument.startsWith ("-") && ! argument.startsWith ("/") && argument != "32F")
-                argument = path (argument.toRawUTF8());
+        for (const auto& argument : c.arguments)
+            arguments.add (inFolder (argument));
 
         const auto run = runTool (arguments);
 
         EXPECT_EQ (run.exitCode, 1);
-        EXPECT_EQ (run.output, "brulk-render: " + c.message.replace ("'F/", "'" + folder.getFullPathName() + "/") + "\n");
+        EXPECT_EQ (run.output, "brulk-render: " + inFolder (c.message) + "\n");
         EXPECT_EQ (nodesInFolder(), before);
         EXPECT_EQ (bytesOf (midi), midiBytes);
         EXPECT_EQ (bytesOf (patch), patchBytes);

@@ -128,7 +128,7 @@ std::unique_ptr<juce::AudioFormatWriter> createAudioFileWriter (const AudioFileF
     auto writer = makeWriter (*audioFormat, std::move (stream), sampleRate, numChannels, bitsPerSample, format.qualityOptionIndex);
 
     if (writer == nullptr)
-        throw UserError (juce::String ("cannot write a ") + format.name + " file of " + juce::String (numChannels) + " channels at "
+        throw UserError (juce::String (format.name) + " files cannot hold " + juce::String (numChannels) + " channels at "
                          + formatNumber (sampleRate) + " Hz");
 
     return writer;
