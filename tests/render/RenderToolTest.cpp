@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include <fcntl.h>
@@ -591,11 +592,17 @@ TEST_F (RenderTool, WritesTheFormatItsExtensionNames)
 {
     write ("note.mid", oneNote().bytes (0));
 
-    struct Case { const char* name; const char* format; unsigned int bits; };
+    // A FLAC file is read as the FLAC tools (which scripts/dependencies.sh installs) decode it,
+    // checking the samples against the file's own checksum: the framework's FLAC reader shifts
+    // negative numbers, which the undefined-behaviour sanitizer stops at.
+    struct Case { const char* name; const char* format; unsigned int bits; const char* decodedName; };
     const Case cases[] = {
-        { "16.wav", "16", 16 }, { "24.WAV", "24", 24 }, { "float.wav", "32f", 32 }, { "unnamed", nullptr, 24 },
-        { "16.flac", "16", 16 }, { "24.flac", nullptr, 24 }, { "sound.ogg", nullptr, 0 },
+        { "16.wav", "16", 16, nullptr }, { "24.WAV", "24", 24, nullptr }, { "float.wav", "32f", 32, nullptr },
+        { "unnamed", nullptr, 24, nullptr }, { "16.flac", "16", 16, "16-decoded.wav" }, { "24.flac", nullptr, 24, "24-decoded.wav" },
+        { "sound.ogg", nullptr, 0, nullptr },
     };
+
+    std::map<juce::String, juce::AudioBuffer<float>> rendered;
 
     for (const auto& c : cases)
     {
@@ -608,25 +615,23 @@ TEST_F (RenderTool, WritesTheFormatItsExtensionNames)
         const auto run = runTool (arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        const auto audio = readAudio (folder.getChildFile (c.name), c.bits);
+        if (c.decodedName != nullptr)
+            ASSERT_EQ (verdictOf ({ "flac", "--decode", "--silent", "--output-name", path (c.decodedName), path (c.name) }), 0);
+
+        const auto& audio = rendered[c.name] = readAudio (folder.getChildFile (c.decodedName != nullptr ? c.decodedName : c.name), c.bits);
         EXPECT_EQ (audio.getNumChannels(), 2);
         EXPECT_GE (audio.getNumSamples(), noteOffSample);
     }
 
-    // Decoded by the FLAC tools (which scripts/dependencies.sh installs), checking the file's own
-    // checksum of the samples.
-    for (const auto& [wavName, flacName, decodedName] : { std::tuple { "16.wav", "16.flac", "16-decoded.wav" },
-                                                          { "24.WAV", "24.flac", "24-decoded.wav" } })
+    for (const auto& [wavName, flacName] : { std::pair { "16.wav", "16.flac" }, { "24.WAV", "24.flac" } })
     {
         SCOPED_TRACE (flacName);
-        ASSERT_EQ (verdictOf ({ "flac", "--decode", "--silent", "--output-name", path (decodedName), path (flacName) }), 0);
-
-        const auto wav = readAudio (folder.getChildFile (wavName), 0);
-        const auto decoded = readAudio (folder.getChildFile (decodedName), 0);
-        ASSERT_EQ (decoded.getNumSamples(), wav.getNumSamples());
+        const auto& wav = rendered[wavName];
+        const auto& flac = rendered[flacName];
+        ASSERT_EQ (flac.getNumSamples(), wav.getNumSamples());
 
         for (int channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (std::memcmp (decoded.getReadPointer (channel), wav.getReadPointer (channel), sizeof (float) * (size_t) wav.getNumSamples()), 0);
+            EXPECT_EQ (std::memcmp (flac.getReadPointer (channel), wav.getReadPointer (channel), sizeof (float) * (size_t) wav.getNumSamples()), 0);
     }
 
     EXPECT_EQ (verdictOf ({ "ogginfo", "-q", path ("sound.ogg") }), 0) << "ogginfo (vorbis-tools) finds the file damaged";
