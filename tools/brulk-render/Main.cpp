@@ -1,6 +1,7 @@
 #include "AudioFileFormat.h"
 #include "CommandLine.h"
 #include "FactoryPresets.h"
+#include "Interruption.h"
 #include "LoudnessMeter.h"
 #include "NoteSchedule.h"
 #include "NumberText.h"
@@ -20,20 +21,6 @@
 
 namespace
 {
-volatile std::sig_atomic_t interrupted = 0;
-
-void noteInterruption (int)
-{
-    interrupted = 1;
-}
-
-// Ctrl-C and termination stop the render between blocks, so the partial outputs are removed.
-void stopCleanlyOnSignals()
-{
-    std::signal (SIGINT, noteInterruption);
-    std::signal (SIGTERM, noteInterruption);
-}
-
 // Where the tool tells what it did: the standard output, unless a file is written there.
 std::ostream& messages (const RenderOptions& options)
 {
@@ -95,7 +82,7 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     const auto keepGoing = [&] (double fraction)
     {
         progressBar.update (fraction);
-        return interrupted == 0;
+        return ! interruptionAsked();
     };
 
     const auto numSamples = renderOffline (processor, events, options.render, writeBlock, keepGoing);
@@ -182,7 +169,7 @@ int run (const RenderOptions& options)
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    stopCleanlyOnSignals();
+    handleInterruptions();
 
     // A reader that goes away, or a limit on the size of files, is a failed write to report, not a
     // reason to end without a word.

@@ -1,5 +1,6 @@
 #include "NoteSchedule.h"
 
+#include "InputFile.h"
 #include "NumberText.h"
 #include "TempoMap.h"
 #include "UserError.h"
@@ -43,14 +44,7 @@ bool comesBefore (const ScheduledEvent& a, const ScheduledEvent& b)
 
 juce::MidiFile readMidiFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw UserError ("cannot read " + quoted (file) + ": no such file");
-
-    juce::FileInputStream stream (file);
-
-    if (stream.failedToOpen())
-        throw UserError ("cannot read " + quoted (file) + ": " + stream.getStatus().getErrorMessage());
-
+    juce::MemoryInputStream stream (readInputFile (file, largestMidiFileBytes, quoted (file)), true);
     return readMidiFile (stream, quoted (file));
 }
 
