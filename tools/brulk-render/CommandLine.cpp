@@ -18,6 +18,7 @@ struct Context
 {
     RenderOptions& options;
     const juce::File& workingFolder;
+    juce::String shownName; // of the option being read, as messages name it
 };
 
 double numberIn (const juce::String& option, const juce::String& text, double low, double high,
@@ -32,12 +33,12 @@ double numberIn (const juce::String& option, const juce::String& text, double lo
     return *value;
 }
 
-int bitsPerSampleOf (const juce::String& text)
+int bitsPerSampleOf (const juce::String& option, const juce::String& text)
 {
     if (const auto bits = bitsPerSampleNamed (text))
         return *bits;
 
-    throw UserError ("--format takes 16, 24 or 32f, got '" + text + "'");
+    throw UserError (option + " takes 16, 24 or 32f, got '" + text + "'");
 }
 
 // "-" is the standard output.
@@ -47,12 +48,12 @@ NamedFile outputNamed (const Context& c, const juce::String& name)
 }
 
 // A preset is a whole patch: a second one would replace the first entirely.
-void setPreset (RenderOptions& options, const juce::String& name)
+void setPreset (RenderJob& job, const juce::String& name)
 {
-    if (options.preset)
-        throw UserError ("one preset at a time: got '" + *options.preset + "' and '" + name + "'");
+    if (job.preset)
+        throw UserError ("one preset at a time: got '" + *job.preset + "' and '" + name + "'");
 
-    options.preset = name;
+    job.preset = name;
 }
 
 struct Option
@@ -67,18 +68,18 @@ const std::vector<Option>& optionTable()
     static const std::vector<Option> table {
         { { "-o", "--output" }, "FILE", [] (Context& c, const juce::String& v) { c.options.output = outputNamed (c, v); } },
         { { "--rate" }, "HZ", [] (Context& c, const juce::String& v) {
-              c.options.render.sampleRate = numberIn ("--rate", v, lowestRate, highestRate, parseWholeNumber); } },
+              c.options.job.render.sampleRate = numberIn (c.shownName, v, lowestRate, highestRate, parseWholeNumber); } },
         { { "--block" }, "N", [] (Context& c, const juce::String& v) {
-              c.options.render.blockSize = (int) numberIn ("--block", v, 1.0, largestBlock, parseWholeNumber); } },
+              c.options.job.render.blockSize = (int) numberIn (c.shownName, v, 1.0, largestBlock, parseWholeNumber); } },
         { { "--channels" }, "1|2", [] (Context& c, const juce::String& v) {
-              c.options.render.numChannels = (int) numberIn ("--channels", v, 1.0, 2.0, parseWholeNumber); } },
-        { { "--format" }, "16|24|32f", [] (Context& c, const juce::String& v) { c.options.askedBitsPerSample = bitsPerSampleOf (v); } },
+              c.options.job.render.numChannels = (int) numberIn (c.shownName, v, 1.0, 2.0, parseWholeNumber); } },
+        { { "--format" }, "16|24|32f", [] (Context& c, const juce::String& v) { c.options.askedBitsPerSample = bitsPerSampleOf (c.shownName, v); } },
         { { "--tail" }, "SECONDS", [] (Context& c, const juce::String& v) {
-              c.options.render.maxTailSeconds = numberIn ("--tail", v, 0.0, longestTail, parseNumber); } },
-        { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.settings.add (v); } },
-        { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options, v); } },
+              c.options.job.render.maxTailSeconds = numberIn (c.shownName, v, 0.0, longestTail, parseNumber); } },
+        { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.job.settings.add (v); } },
+        { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options.job, v); } },
         { { "--list-presets" }, {}, [] (Context& c, const juce::String&) { c.options.listPresets = true; } },
-        { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.patches.add (c.workingFolder.getChildFile (v)); } },
+        { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.job.patches.add (c.workingFolder.getChildFile (v)); } },
         { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = outputNamed (c, v); } },
         { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = outputNamed (c, v); } },
         { { "--loudness" }, {}, [] (Context& c, const juce::String&) { c.options.measureLoudness = true; } },
@@ -109,7 +110,7 @@ void checkPlotName (const NamedFile& plot)
 
 void requireInputFor (const RenderOptions& options, bool given, const char* option)
 {
-    if (given && ! options.input)
+    if (given && ! options.job.midiFile)
         throw UserError (juce::String (option) + " needs a MIDI file to render");
 }
 
@@ -124,9 +125,9 @@ void checkFilesOfTheRun (const RenderOptions& options)
         juce::String what; // an input's role, an output's option
     };
 
-    std::vector<Named> inputs { { options.input ? std::optional (NamedFile (*options.input)) : std::nullopt, "the MIDI file being rendered" } };
+    std::vector<Named> inputs { { options.job.midiFile ? std::optional (NamedFile (*options.job.midiFile)) : std::nullopt, "the MIDI file being rendered" } };
 
-    for (const auto& patch : options.patches)
+    for (const auto& patch : options.job.patches)
         inputs.push_back ({ NamedFile (patch), "a patch read by --patch" });
 
     const Named outputs[] { { options.output, "-o" }, { options.plot, "--plot" }, { options.savePatch, "--save-patch" } };
@@ -157,7 +158,7 @@ void checkFilesOfTheRun (const RenderOptions& options)
 RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::File& workingFolder)
 {
     RenderOptions options;
-    Context context { options, workingFolder };
+    Context context { options, workingFolder, {} };
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -165,10 +166,10 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
 
         if (! argument.startsWith ("-") || argument == "-")
         {
-            if (options.input)
-                throw UserError ("one MIDI file at a time: got '" + options.input->getFileName() + "' and '" + argument + "'");
+            if (options.job.midiFile)
+                throw UserError ("one MIDI file at a time: got '" + options.job.midiFile->getFileName() + "' and '" + argument + "'");
 
-            options.input = workingFolder.getChildFile (argument);
+            options.job.midiFile = workingFolder.getChildFile (argument);
             continue;
         }
 
@@ -183,10 +184,12 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
             if (name != argument)
                 throw UserError (name + " takes no value");
 
+            context.shownName = name;
             option->apply (context, {});
         }
         else if (name != argument)
         {
+            context.shownName = name;
             option->apply (context, argument.fromFirstOccurrenceOf ("=", false, false));
         }
         else
@@ -194,6 +197,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
             if (++i >= arguments.size())
                 throw UserError (name + " needs a value: " + name + " " + option->valueName);
 
+            context.shownName = name;
             option->apply (context, arguments[i]);
         }
     }
@@ -205,24 +209,40 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
     requireInputFor (options, options.plot.has_value(), "--plot");
     requireInputFor (options, options.measureLoudness, "--loudness");
 
-    if (! options.input && ! options.savePatch)
+    if (! options.job.midiFile && ! options.savePatch)
         throw UserError ("no MIDI file given (see --help)");
 
-    if (options.input && ! options.output)
-        options.output = NamedFile (options.input->withFileExtension ("wav"));
+    if (options.job.midiFile && ! options.output)
+        options.output = NamedFile (options.job.midiFile->withFileExtension ("wav"));
 
     checkFilesOfTheRun (options);
 
     if (options.output)
-    {
-        options.outputFormat = &audioFileFormatFor (*options.output);
-        options.bitsPerSample = bitsPerSampleFor (*options.outputFormat, options.askedBitsPerSample);
-    }
+        chooseOutputFormat (options);
 
     if (options.plot)
         checkPlotName (*options.plot);
 
     return options;
+}
+
+bool applyJobOption (RenderOptions& options, const juce::String& name, const juce::String& text,
+                     const juce::File& folder, const juce::String& shownName)
+{
+    static const juce::StringArray jobOptions { "rate", "block", "channels", "format", "tail", "set", "preset", "patch" };
+
+    if (! jobOptions.contains (name))
+        return false;
+
+    Context context { options, folder, shownName };
+    findOption ("--" + name)->apply (context, text);
+    return true;
+}
+
+void chooseOutputFormat (RenderOptions& options)
+{
+    options.outputFormat = &audioFileFormatFor (*options.output);
+    options.bitsPerSample = bitsPerSampleFor (*options.outputFormat, options.askedBitsPerSample);
 }
 
 juce::String usageText (const juce::StringArray& parameterLines)

@@ -1,15 +1,13 @@
-#include "AudioFileFormat.h"
 #include "CommandLine.h"
 #include "FactoryPresets.h"
 #include "Interruption.h"
 #include "LoudnessMeter.h"
-#include "NoteSchedule.h"
 #include "NumberText.h"
-#include "OfflineRender.h"
 #include "OutputFile.h"
 #include "ParameterSettings.h"
 #include "PatchFile.h"
 #include "ProgressBar.h"
+#include "RenderJob.h"
 #include "RenderPlot.h"
 #include "UserError.h"
 
@@ -53,25 +51,20 @@ juce::String loudnessText (const LoudnessMeter& meter)
          + ", true peak " + decibels (meter.truePeakDecibels()) + " dBTP, sample peak " + decibels (meter.samplePeakDecibels()) + " dBFS";
 }
 
-RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::MidiFile& midi, const RenderOptions& options,
+RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const std::vector<ScheduledEvent>& events, const RenderOptions& options,
                             OutputFile& audioFile, OutputFile* plotFile)
 {
-    const auto events = scheduleNoteEvents (midi, options.render.sampleRate);
-    auto writer = createAudioFileWriter (*options.outputFormat, audioFile.openStream(), options.render.sampleRate,
-                                         options.render.numChannels, options.bitsPerSample);
+    const auto& settings = options.job.render;
     std::vector<float> mix;
     std::optional<LoudnessMeter> meter;
     ProgressBar progressBar (! options.quiet);
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
 
     if (options.measureLoudness)
-        meter.emplace (options.render.sampleRate, options.render.numChannels);
+        meter.emplace (settings.sampleRate, settings.numChannels);
 
-    const auto writeBlock = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
+    const auto alsoSend = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
     {
-        writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
-        audioFile.throwIfFailed();
-
         if (plotFile != nullptr)
             appendMonoMix (mix, audio, numSamples);
 
@@ -85,17 +78,14 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
         return ! interruptionAsked();
     };
 
-    const auto numSamples = renderOffline (processor, events, options.render, writeBlock, keepGoing);
+    const auto numSamples = renderToAudioFile (processor, events, settings, *options.outputFormat, options.bitsPerSample,
+                                               audioFile, alsoSend, keepGoing);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-
-    // The writers finish their files as they go: headers, the last frames, the stream's end.
-    writer.reset();
-    audioFile.throwIfFailed();
 
     if (plotFile != nullptr)
     {
-        const auto title = options.input->getFileName() + "  |  " + formatNumber (options.render.sampleRate) + " Hz";
-        const auto image = drawRenderPlot (mix, options.render.sampleRate, title);
+        const auto title = options.job.midiFile->getFileName() + "  |  " + formatNumber (settings.sampleRate) + " Hz";
+        const auto image = drawRenderPlot (mix, settings.sampleRate, title);
         plotFile->write ([&image] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
     }
 
@@ -110,17 +100,8 @@ juce::String describeWritten (const NamedFile& file)
 
 int run (const RenderOptions& options)
 {
-    const auto midi = options.input ? readMidiFile (*options.input) : juce::MidiFile();
     BrulkBassAudioProcessor processor;
-
-    if (options.preset)
-        applyPatch (processor, *findFactoryPreset (*options.preset).patch);
-
-    for (const auto& patch : options.patches)
-        loadPatch (processor, patch);
-
-    for (const auto& setting : options.settings)
-        applySetting (processor, setting);
+    const auto events = prepareJob (processor, options.job);
 
     // Every destination is checked before the render starts, and nothing is put in place before
     // everything has been written.
@@ -138,7 +119,7 @@ int run (const RenderOptions& options)
     std::optional<RenderResult> result;
 
     if (audioFile)
-        result = renderToFiles (processor, midi, options, *audioFile, plotFile ? &*plotFile : nullptr);
+        result = renderToFiles (processor, events, options, *audioFile, plotFile ? &*plotFile : nullptr);
 
     if (patchFile)
         patchFile->write ([text = patchDocument (processor)] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
@@ -149,7 +130,7 @@ int run (const RenderOptions& options)
 
     if (result)
     {
-        const auto audioSeconds = (double) result->numSamples / options.render.sampleRate;
+        const auto audioSeconds = (double) result->numSamples / options.job.render.sampleRate;
         say (options, "Wrote " + describeWritten (*options.output) + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
                           + juce::String (result->seconds, 2) + " s (" + juce::String (audioSeconds / result->seconds, 1) + " x real time)");
 
