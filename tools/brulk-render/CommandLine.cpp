@@ -13,6 +13,7 @@ namespace
 constexpr double lowestRate = 8000.0, highestRate = 384000.0;
 constexpr double largestBlock = 65536.0;
 constexpr double longestTail = 3600.0;
+constexpr double mostThreads = 1024.0;
 
 struct Context
 {
@@ -39,6 +40,27 @@ int bitsPerSampleOf (const juce::String& option, const juce::String& text)
         return *bits;
 
     throw UserError (option + " takes 16, 24 or 32f, got '" + text + "'");
+}
+
+// START,LENGTH,KEY[,VELOCITY]: seconds, seconds, MIDI key, MIDI velocity.
+PlayedNote noteFrom (const juce::String& option, const juce::String& text)
+{
+    const auto fields = juce::StringArray::fromTokens (text, ",", "");
+    std::vector<std::optional<double>> numbers;
+
+    for (int i = 0; i < fields.size(); ++i)
+        numbers.push_back (i < 2 ? parseNumber (fields[i].trim()) : parseWholeNumber (fields[i].trim()));
+
+    if (fields.size() < 3 || fields.size() > 4 || std::find (numbers.begin(), numbers.end(), std::nullopt) != numbers.end())
+        throw UserError (option + " takes START,LENGTH,KEY or START,LENGTH,KEY,VELOCITY (seconds, seconds, 0 to 127, 1 to 127), got '" + text + "'");
+
+    PlayedNote note { *numbers[0], *numbers[1], (int) *numbers[2] };
+
+    if (numbers.size() == 4)
+        note.velocity = (int) *numbers[3];
+
+    checkPlayedNote (note);
+    return note;
 }
 
 // "-" is the standard output.
@@ -77,11 +99,17 @@ const std::vector<Option>& optionTable()
         { { "--tail" }, "SECONDS", [] (Context& c, const juce::String& v) {
               c.options.job.render.maxTailSeconds = numberIn (c.shownName, v, 0.0, longestTail, parseNumber); } },
         { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.job.settings.add (v); } },
+        { { "--note" }, "START,LENGTH,KEY", [] (Context& c, const juce::String& v) {
+              c.options.job.notes.push_back (noteFrom (c.shownName, v)); } },
         { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options.job, v); } },
         { { "--list-presets" }, {}, [] (Context& c, const juce::String&) { c.options.listPresets = true; } },
         { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.job.patches.add (c.workingFolder.getChildFile (v)); } },
         { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = outputNamed (c, v); } },
         { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = outputNamed (c, v); } },
+        { { "--batch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.batchFile = c.workingFolder.getChildFile (v); } },
+        { { "--out-dir" }, "DIR", [] (Context& c, const juce::String& v) { c.options.outFolder = c.workingFolder.getChildFile (v); } },
+        { { "-j", "--jobs" }, "N", [] (Context& c, const juce::String& v) {
+              c.options.numThreads = (int) numberIn (c.shownName, v, 1.0, mostThreads, parseWholeNumber); } },
         { { "--loudness" }, {}, [] (Context& c, const juce::String&) { c.options.measureLoudness = true; } },
         { { "-q", "--quiet" }, {}, [] (Context& c, const juce::String&) { c.options.quiet = true; } },
         { { "-h", "--help" }, {}, [] (Context& c, const juce::String&) { c.options.showHelp = true; } },
@@ -108,10 +136,25 @@ void checkPlotName (const NamedFile& plot)
         throw UserError ("cannot write " + plot.describe() + " (--plot): the plot is a PNG picture (.png)");
 }
 
+bool hasInput (const RenderOptions& options)
+{
+    return options.job.midiFile.has_value() || ! options.job.notes.empty();
+}
+
 void requireInputFor (const RenderOptions& options, bool given, const char* option)
 {
-    if (given && ! options.job.midiFile)
+    if (given && ! hasInput (options))
         throw UserError (juce::String (option) + " needs a MIDI file to render");
+}
+
+// A batch's jobs name their inputs and outputs; the command line may give settings they share.
+void checkBatchOptions (const RenderOptions& options)
+{
+    if (hasInput (options) || options.output || options.plot || options.savePatch || options.measureLoudness)
+        throw UserError ("--batch takes the jobs' inputs and outputs from its file: no MIDI file, --note, -o, --plot, --save-patch or --loudness");
+
+    if (! options.outFolder)
+        throw UserError ("--batch needs an output folder: --out-dir DIR");
 }
 
 // Throws a UserError when an output would overwrite a file the run reads, or another output, or
@@ -205,12 +248,24 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
     if (options.showHelp || options.showVersion || options.listPresets)
         return options;
 
+    if (options.batchFile)
+    {
+        checkBatchOptions (options);
+        return options;
+    }
+
+    if (options.job.midiFile && ! options.job.notes.empty())
+        throw UserError ("a MIDI file or --note, not both");
+
     requireInputFor (options, options.output.has_value(), "-o");
     requireInputFor (options, options.plot.has_value(), "--plot");
     requireInputFor (options, options.measureLoudness, "--loudness");
 
-    if (! options.job.midiFile && ! options.savePatch)
+    if (! hasInput (options) && ! options.savePatch)
         throw UserError ("no MIDI file given (see --help)");
+
+    if (! options.output && ! options.job.notes.empty())
+        throw UserError ("--note needs an output: -o FILE");
 
     if (options.job.midiFile && ! options.output)
         options.output = NamedFile (options.job.midiFile->withFileExtension ("wav"));
@@ -229,7 +284,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
 bool applyJobOption (RenderOptions& options, const juce::String& name, const juce::String& text,
                      const juce::File& folder, const juce::String& shownName)
 {
-    static const juce::StringArray jobOptions { "rate", "block", "channels", "format", "tail", "set", "preset", "patch" };
+    static const juce::StringArray jobOptions { "note", "rate", "block", "channels", "format", "tail", "set", "preset", "patch" };
 
     if (! jobOptions.contains (name))
         return false;
@@ -252,6 +307,8 @@ juce::String usageText (const juce::StringArray& parameterLines)
     const auto waveformExample = juce::String (ParamID::osc1Waveform) + "=" + ParamChoices::oscillatorWaveforms[3];
 
     return juce::String (R"(Usage: brulk-render song.mid [-o song.wav] [options]
+       brulk-render --note START,LENGTH,KEY [--note ...] -o FILE [options]
+       brulk-render --batch jobs.jsonl --out-dir DIR [-j N] [options]
 
 Plays every note of a Standard MIDI File (type 0 or 1, all tracks, any channel) through the
 Brulk Bass instrument, offline, and writes a sound file.
@@ -267,6 +324,9 @@ Brulk Bass instrument, offline, and writes a sound file.
       --tail SECONDS     longest ring-out after the last note event (default )" + formatNumber (RenderSettings{}.maxTailSeconds) + R"(); it
                          ends sooner once the output stays below )" + formatNumber (quietLevelDecibels) + R"( dBFS for )" + formatNumber (quietSeconds) + R"( s,
                          and a sound still ringing at its end fades out over )" + formatNumber (tailFadeSeconds * 1000.0) + R"( ms
+      --note START,LENGTH,KEY[,VELOCITY]
+                         plays a note instead of a MIDI file: start and length in seconds,
+                         MIDI key, velocity (default 100); repeatable
       --set ID=VALUE     sets a parameter in its own units, e.g. )" + cutoffExample + R"( or
                          )" + waveformExample + R"(; repeatable, applied after the patches
       --preset NAME      starts from a factory preset, named in any case; applied before
@@ -284,6 +344,18 @@ Brulk Bass instrument, offline, and writes a sound file.
                          below
       --loudness         prints the render's integrated loudness (EBU R128) and true
                          peak, also with --quiet
+      --batch FILE       renders the jobs of a batch file, one JSON object a line, e.g.
+                         {"notes": [[0, 1, 36]], "preset": "Wobble", "output": "w36.wav"}
+                         {"midi": "song.mid", "set": {"filter_cutoff": 400}, "rate": 44100}
+                         keys: midi or notes ([start, length, key(, velocity)] each),
+                         preset, patch (a file or a list), set (an object), rate, block,
+                         channels, format, tail, output (default job-LINE.wav); files
+                         read are taken from the batch file's folder. The options above
+                         given with --batch apply to every job. A job that cannot be
+                         rendered is reported with its line and the others go on (exit
+                         status 1); DIR/summary.jsonl lists each job's output or error
+      --out-dir DIR      the folder the batch's outputs are written in, and only there
+  -j, --jobs N           jobs rendered at once (default: one per core)
   -q, --quiet            prints nothing but errors (and the loudness, if asked for)
   -h, --help             shows this text
       --version          shows the version

@@ -10,8 +10,10 @@
 
 struct RenderOptions
 {
-    RenderJob job; // its MIDI file is the input
+    RenderJob job; // its MIDI file or notes are the input
     std::optional<NamedFile> output, plot, savePatch;
+    std::optional<juce::File> batchFile, outFolder; // --batch: the jobs, and where they write
+    int numThreads = 0;                             // for a batch; 0 for every core
     std::optional<int> askedBitsPerSample; // --format
     const AudioFileFormat* outputFormat = nullptr; // with an output, the format its name asks for
     int bitsPerSample = 0;                         // and the bits it stores (32 is floating point)

@@ -37,6 +37,11 @@ bool interruptionAsked()
     return askingSignal != 0;
 }
 
+bool anyOutputInProgress()
+{
+    return outputsInProgress.load() != 0;
+}
+
 void endAsInterrupted()
 {
     endBySignal (askingSignal);

@@ -8,6 +8,9 @@ void handleInterruptions();
 // Whether Ctrl-C or termination has asked the work to stop.
 bool interruptionAsked();
 
+// Whether any output file exists: while none does, there is nothing to clean up.
+bool anyOutputInProgress();
+
 // Ends the program as the signal that asked it to stop would have, once nothing is left to clean up.
 [[noreturn]] void endAsInterrupted();
 

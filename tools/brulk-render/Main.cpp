@@ -1,3 +1,4 @@
+#include "BatchRun.h"
 #include "CommandLine.h"
 #include "FactoryPresets.h"
 #include "Interruption.h"
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -84,7 +86,7 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const std::vecto
 
     if (plotFile != nullptr)
     {
-        const auto title = options.job.midiFile->getFileName() + "  |  " + formatNumber (settings.sampleRate) + " Hz";
+        const auto title = (options.job.midiFile ? options.job.midiFile->getFileName() : juce::String ("notes")) + "  |  " + formatNumber (settings.sampleRate) + " Hz";
         const auto image = drawRenderPlot (mix, settings.sampleRate, title);
         plotFile->write ([&image] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
     }
@@ -145,6 +147,31 @@ int run (const RenderOptions& options)
 
     return 0;
 }
+int runBatchFile (const RenderOptions& options)
+{
+    const auto jobs = readBatchFile (*options.batchFile, *options.outFolder, options);
+    const auto numThreads = options.numThreads > 0 ? options.numThreads : (int) std::max (1u, std::thread::hardware_concurrency());
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto outcomes = runBatch (jobs, numThreads, ! options.quiet);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+
+    const NamedFile summaryName (options.outFolder->getChildFile (batchSummaryName));
+    OutputFile summary (summaryName);
+    summary.write ([text = summaryOf (outcomes)] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
+    summary.commit();
+
+    const auto numFailed = std::count_if (outcomes.begin(), outcomes.end(), [] (const BatchOutcome& o) { return o.error.isNotEmpty(); });
+
+    for (const auto& outcome : outcomes)
+        if (outcome.error.isNotEmpty())
+            std::cerr << "brulk-render: line " << outcome.line << ": " << outcome.error << std::endl;
+
+    say (options, "Rendered " + juce::String ((juce::int64) (outcomes.size() - (size_t) numFailed)) + " of " + juce::String ((juce::int64) outcomes.size())
+                      + " jobs into " + quoted (*options.outFolder) + " in " + juce::String (seconds, 2) + " s on " + juce::String (numThreads)
+                      + " threads; " + juce::String ((juce::int64) numFailed) + " failed. Each job's output or error: " + summaryName.describe());
+
+    return numFailed == 0 ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -181,7 +208,7 @@ int main (int argc, char* argv[])
             return 0;
         }
 
-        return run (options);
+        return options.batchFile ? runBatchFile (options) : run (options);
     }
     catch (const UserError& error)
     {
