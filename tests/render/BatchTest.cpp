@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -55,9 +58,7 @@ protected:
 // Whether two files hold the same bytes, as cmp tells.
 bool sameBytes (const juce::File& a, const juce::File& b)
 {
-    juce::ChildProcess cmp;
-    return cmp.start (juce::StringArray { "cmp", "-s", a.getFullPathName(), b.getFullPathName() }, 0)
-        && cmp.waitForProcessToFinish (60000) && cmp.getExitCode() == 0;
+    return verdictOf ({ "cmp", "-s", a.getFullPathName(), b.getFullPathName() }) == 0;
 }
 } // namespace
 
@@ -194,4 +195,61 @@ TEST_F (Batch, RefusesABatchItCannotRunBeforeRenderingAnything)
         EXPECT_EQ (run.output, "brulk-render: " + c.message + "\n");
         EXPECT_EQ (filesIn (out()), juce::StringArray());
     }
+}
+
+TEST_F (Batch, MakesJobsOfPresetsAndKeysThatRender)
+{
+    juce::ChildProcess maker;
+    ASSERT_TRUE (maker.start (juce::StringArray { BRULK_RENDER_TOOL, "--make-jobs", "presets=wobble,Deep Sub", "keys=36-37,40", "length=0.5" },
+                              juce::ChildProcess::wantStdOut));
+    const auto lines = maker.readAllProcessOutput();
+    ASSERT_TRUE (maker.waitForProcessToFinish (60000));
+    EXPECT_EQ (maker.getExitCode(), 0u);
+
+    EXPECT_EQ (lines, R"({"notes": [[0, 0.5, 36, 100]], "preset": "Wobble", "output": "Wobble-36.wav"}
+{"notes": [[0, 0.5, 37, 100]], "preset": "Wobble", "output": "Wobble-37.wav"}
+{"notes": [[0, 0.5, 40, 100]], "preset": "Wobble", "output": "Wobble-40.wav"}
+{"notes": [[0, 0.5, 36, 100]], "preset": "Deep Sub", "output": "Deep-Sub-36.wav"}
+{"notes": [[0, 0.5, 37, 100]], "preset": "Deep Sub", "output": "Deep-Sub-37.wav"}
+{"notes": [[0, 0.5, 40, 100]], "preset": "Deep Sub", "output": "Deep-Sub-40.wav"}
+)");
+
+    juce::StringArray jobs;
+    jobs.addLines (lines.trimEnd());
+    const auto run = runBatch (jobs);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (filesIn (out()), juce::StringArray ({ "Deep-Sub-36.wav", "Deep-Sub-37.wav", "Deep-Sub-40.wav",
+                                                     "Wobble-36.wav", "Wobble-37.wav", "Wobble-40.wav", "summary.jsonl" }));
+
+    struct Case { juce::StringArray fields; juce::String message; };
+    const Case mistakes[] = {
+        { { "keys=36-200" }, "a note has key 128; keys go from 0 to 127" },
+        { { "presets=Wobbel" }, "no factory preset is called 'Wobbel'; the nearest are 'Wobble', 'Saw Bass', 'Wood Pluck' (see --list-presets)" },
+        { { "length=long" }, "length takes a number, got 'long'" },
+        { { "colour=red" }, "--make-jobs takes presets=, keys=, length= and velocity=, got 'colour=red'" },
+    };
+
+    for (const auto& c : mistakes)
+    {
+        juce::StringArray arguments { "--make-jobs" };
+        arguments.addArray (c.fields);
+        const auto refused = runTool (arguments);
+
+        EXPECT_EQ (refused.exitCode, 1);
+        EXPECT_EQ (refused.output, "brulk-render: " + c.message + "\n");
+    }
+}
+
+// Termination stops every render at once and ends the program as the signal does, once each partial
+// file is removed; a job waiting for its input (a FIFO nobody writes to) does not hold it up.
+TEST_F (Batch, TerminationStopsEveryJobAndLeavesNoPartialFile)
+{
+    ASSERT_EQ (mkfifo (path ("fifo.mid").toRawUTF8(), 0600), 0);
+    writeJobs ({ R"({"notes": [[0, 3000, 36]], "tail": 0})", R"({"midi": "fifo.mid"})", R"({"notes": [[0, 3000, 40]], "tail": 0})" });
+
+    const auto status = verdictOf ({ "timeout", "--preserve-status", "-s", "TERM", "-k", "20", "1", BRULK_RENDER_TOOL,
+                                     "--batch", path ("jobs.jsonl"), "--out-dir", out().getFullPathName(), "-j", "3" });
+
+    EXPECT_EQ (status, 128 + SIGTERM);
+    EXPECT_EQ (filesIn (out()), juce::StringArray());
 }

@@ -206,18 +206,6 @@ juce::MemoryBlock readFifoWhile (const juce::String& fifo, const std::function<v
     close (input);
     return received.getMemoryBlock();
 }
-
-// Another program's verdict on a file: its exit status.
-int verdictOf (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (command, 0))
-        return -1;
-
-    process.waitForProcessToFinish (60000);
-    return (int) process.getExitCode();
-}
 } // namespace
 
 TEST_F (RenderTool, TheWavHoldsWhatTheInstrumentGivesDrivenDirectly)

@@ -26,12 +26,8 @@ BatchOutcome render (const BatchJob& job)
     try
     {
         // A new instrument for each job, so that nothing of one job's sound or state reaches the next.
-        BrulkBassAudioProcessor processor;
-        const auto events = prepareJob (processor, options.job);
-        OutputFile file (*options.output);
-        const auto numFrames = renderToAudioFile (processor, events, options.job.render, *options.outputFormat, options.bitsPerSample,
-                                                  file, {}, [] (double) { return ! interruptionAsked(); });
-        file.commit();
+        const auto numFrames = renderJobToFile (options.job, *options.output, *options.outputFormat, options.bitsPerSample,
+                                                [] (double) { return ! interruptionAsked(); });
         outcome.audioSeconds = (double) numFrames / options.job.render.sampleRate;
     }
     catch (const UserError& error)

@@ -309,6 +309,7 @@ juce::String usageText (const juce::StringArray& parameterLines)
     return juce::String (R"(Usage: brulk-render song.mid [-o song.wav] [options]
        brulk-render --note START,LENGTH,KEY [--note ...] -o FILE [options]
        brulk-render --batch jobs.jsonl --out-dir DIR [-j N] [options]
+       brulk-render --make-jobs [presets=all] [keys=36-48] [length=1] [velocity=100] > jobs.jsonl
 
 Plays every note of a Standard MIDI File (type 0 or 1, all tracks, any channel) through the
 Brulk Bass instrument, offline, and writes a sound file.
@@ -355,6 +356,10 @@ Brulk Bass instrument, offline, and writes a sound file.
                          rendered is reported with its line and the others go on (exit
                          status 1); DIR/summary.jsonl lists each job's output or error
       --out-dir DIR      the folder the batch's outputs are written in, and only there
+      --make-jobs FIELD=VALUE...
+                         writes a batch file's lines: a note of the length on each of the
+                         keys (a range like 36-48, or a list) with each of the presets
+                         ("all", or names with commas between), named PRESET-KEY.wav
   -j, --jobs N           jobs rendered at once (default: one per core)
   -q, --quiet            prints nothing but errors (and the loudness, if asked for)
   -h, --help             shows this text

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FactoryPresets.h"
 #include "Interruption.h"
+#include "JobMaker.h"
 #include "LoudnessMeter.h"
 #include "NumberText.h"
 #include "OutputFile.h"
@@ -186,6 +187,12 @@ int main (int argc, char* argv[])
 
     try
     {
+        if (argc > 1 && juce::String (argv[1]) == "--make-jobs")
+        {
+            std::cout << makeJobs (juce::StringArray (argv + 2, argc - 2));
+            return 0;
+        }
+
         const auto options = parseCommandLine (juce::StringArray (argv + 1, argc - 1),
                                                juce::File::getCurrentWorkingDirectory());
 

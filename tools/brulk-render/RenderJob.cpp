@@ -45,6 +45,17 @@ juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::ve
     return numFrames;
 }
 
+juce::int64 renderJobToFile (const RenderJob& job, const NamedFile& output, const AudioFileFormat& format, int bitsPerSample,
+                             const ProgressCallback& progress)
+{
+    BrulkBassAudioProcessor processor;
+    const auto events = prepareJob (processor, job);
+    OutputFile file (output);
+    const auto numFrames = renderToAudioFile (processor, events, job.render, format, bitsPerSample, file, {}, progress);
+    file.commit();
+    return numFrames;
+}
+
 std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress)
 {
     BrulkBassAudioProcessor processor;

@@ -31,6 +31,11 @@ juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::ve
                                const RenderSettings& settings, const AudioFileFormat& format, int bitsPerSample,
                                OutputFile& file, const AudioSink& alsoSend, const ProgressCallback& progress);
 
+// The whole job into a file of the format, on a new instrument, put in place once complete. Returns
+// the number of frames.
+juce::int64 renderJobToFile (const RenderJob& job, const NamedFile& output, const AudioFileFormat& format, int bitsPerSample,
+                             const ProgressCallback& progress);
+
 // The whole job in memory, frame after frame, the channels of each frame side by side: the samples a
 // 32-bit float file of the job holds.
 std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress);
