@@ -5,7 +5,7 @@
 juce::MemoryBlock readInputFile (const juce::File& file, juce::int64 limit, const juce::String& shownAs)
 {
     if (! file.existsAsFile())
-        throw UserError ("cannot read " + shownAs + ": no such file");
+        throw MissingFileError ("cannot read " + shownAs + ": no such file");
 
     juce::FileInputStream stream (file);
 
