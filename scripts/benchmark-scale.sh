@@ -73,35 +73,4 @@ echo "with a bad line added: $(cat "$scratch/errors"); $written outputs, summary
 # The Python module against the renderer's own time for the same render (start-up not counted).
 ten_seconds=(--note 0,10,36 --preset Wobble --tail 0 --format 32f)
 tool="$(for _ in $(seq 5); do "$render" "${ten_seconds[@]}" -o "$scratch/ten.wav" | sed -n 's/.*rendered in \([0-9.]*\) s.*/\1/p'; done | sort -n | sed -n 3p)"
-PYTHONPATH=build/python "$python" - "$tool" <<'PY'
-import statistics, sys, time
-import brulk
-
-times = []
-for _ in range(5):
-    start = time.perf_counter()
-    brulk.render(preset="Wobble", notes=[(0, 10, 36)], tail=0)
-    times.append(time.perf_counter() - start)
-module, tool = statistics.median(times), float(sys.argv[1])
-print(f"10-second render: brulk.render {module:.3f} s, brulk-render's render {tool:.3f} s "
-      f"(median of 5 each): the module takes {100 * (module / tool - 1):+.1f} %")
-PY
-
-PYTHONPATH=build/python "$python" - <<'PY'
-import time
-import distributed
-import brulk, brulk.dask
-
-jobs = [dict(preset=p["name"], notes=[(0, 1, key)], tail=0) for p in brulk.presets() for key in range(36, 41)]
-start = time.perf_counter()
-serial = [brulk.render(**job) for job in jobs]
-serial_seconds = time.perf_counter() - start
-with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
-                              dashboard_address=None) as cluster, distributed.Client(cluster) as client:
-    brulk.dask.render_many(jobs[:4], client)  # the workers import the module first
-    start = time.perf_counter()
-    spread = brulk.dask.render_many(jobs, client)
-    spread_seconds = time.perf_counter() - start
-print(f"{len(jobs)} one-second renders: serial brulk.render {serial_seconds:.2f} s, Dask LocalCluster of 2 workers "
-      f"{spread_seconds:.2f} s ({serial_seconds / spread_seconds:.2f} x)")
-PY
+PYTHONPATH=build/python "$python" bench/python_scale.py "$tool"
