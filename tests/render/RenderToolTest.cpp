@@ -283,6 +283,12 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
         { "option without its value", { path ("note.mid"), "--rate" }, "--rate needs a value: --rate HZ" },
         { "two presets", { path ("note.mid"), "--preset", "a", "--preset", "b" }, "one preset at a time: got 'a' and 'b'" },
         { "loudness of nothing", { "--loudness", "--save-patch", path ("p.xml") }, "--loudness needs a MIDI file to render" },
+        // Inputs are read up to their limit and a byte more, whatever they are: a device without an
+        // end is refused at once instead of filling the memory.
+        { "endless MIDI file", { "/dev/zero", "-o", path ("out.wav") },
+          "'/dev/zero' is larger than 16 MB, the most brulk-render reads of a MIDI file" },
+        { "endless patch", { path ("note.mid"), "-o", path ("out.wav"), "--patch", "/dev/zero" },
+          "cannot read patch '/dev/zero': it is larger than 1024 kB, the most a patch file may be" },
     };
 
     for (const auto& c : cases)
@@ -641,32 +647,6 @@ TEST_F (RenderTool, RemovesItsOwnLeftoversOnceTheyAreADayOld)
     ASSERT_EQ (runTool ({ path ("note.mid"), "-o", path ("note.wav"), "--tail", "0.2", "-q" }).exitCode, 0);
 
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ ".brulk-render-fresh.partial", ".other.partial", "keep.wav", "note.mid", "note.wav" }));
-}
-
-// Inputs are read up to their limit and a byte more, whatever they are: a device without an end is
-// refused at once instead of filling the memory.
-TEST_F (RenderTool, RefusesAnInputLargerThanItsLimitWhateverItsKind)
-{
-    write ("note.mid", oneNote().bytes (0));
-    const auto inputs = filesInFolder();
-
-    struct Case { const char* name; juce::StringArray arguments; juce::String message; };
-    const Case cases[] = {
-        { "endless MIDI file", { "/dev/zero", "-o", path ("out.wav") },
-          "'/dev/zero' is larger than 16 MB, the most brulk-render reads of a MIDI file" },
-        { "endless patch", { path ("note.mid"), "-o", path ("out.wav"), "--patch", "/dev/zero" },
-          "cannot read patch '/dev/zero': it is larger than 1024 kB, the most a patch file may be" },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto run = runTool (c.arguments);
-
-        EXPECT_EQ (run.exitCode, 1);
-        EXPECT_EQ (run.output, "brulk-render: " + c.message + "\n");
-        EXPECT_EQ (filesInFolder(), inputs);
-    }
 }
 
 // Reading a FIFO nobody writes to waits; Ctrl-C and termination still end the program at once, as

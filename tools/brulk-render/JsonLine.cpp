@@ -90,19 +90,38 @@ private:
             fail ("nested deeper than " + juce::String (deepestJsonNesting) + " levels");
     }
 
-    void readObject (JsonValue& object, int depth)
+    // Items between the brackets, separated by commas, each read by the function.
+    template <typename ReadItem>
+    void readBracketed (char open, char close, int depth, ReadItem&& readItem)
     {
         enter (depth);
-        expect ('{');
+        expect (open);
         skipSpace();
 
-        if (peek() == '}')
+        if (peek() == close)
         {
             ++position;
             return;
         }
 
         for (;;)
+        {
+            readItem();
+            skipSpace();
+
+            if (peek() == close)
+            {
+                ++position;
+                return;
+            }
+
+            expect (',');
+        }
+    }
+
+    void readObject (JsonValue& object, int depth)
+    {
+        readBracketed ('{', '}', depth, [&]
         {
             skipSpace();
             const auto keyPosition = position;
@@ -118,43 +137,12 @@ private:
             skipSpace();
             expect (':');
             object.members.emplace_back (std::move (key), valueAt (depth + 1));
-            skipSpace();
-
-            if (peek() == '}')
-            {
-                ++position;
-                return;
-            }
-
-            expect (',');
-        }
+        });
     }
 
     void readArray (JsonValue& array, int depth)
     {
-        enter (depth);
-        expect ('[');
-        skipSpace();
-
-        if (peek() == ']')
-        {
-            ++position;
-            return;
-        }
-
-        for (;;)
-        {
-            array.items.push_back (valueAt (depth + 1));
-            skipSpace();
-
-            if (peek() == ']')
-            {
-                ++position;
-                return;
-            }
-
-            expect (',');
-        }
+        readBracketed ('[', ']', depth, [&] { array.items.push_back (valueAt (depth + 1)); });
     }
 
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
