@@ -4,6 +4,12 @@
 #include "ParameterSettings.h"
 #include "PatchFile.h"
 
+namespace
+{
+// Beyond this the samples of a render in memory grow as they come.
+constexpr double reservedSeconds = 600.0;
+} // namespace
+
 std::vector<ScheduledEvent> prepareJob (BrulkBassAudioProcessor& processor, const RenderJob& job)
 {
     for (const auto& note : job.notes)
@@ -62,11 +68,27 @@ std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCal
     const auto events = prepareJob (processor, job);
     std::vector<float> samples;
 
+    // Room for the longest the render can be, up to a bound, so that the samples are not copied
+    // (and their memory not touched afresh) as they grow: that took a third of a 10-second render.
+    const auto lastEvent = events.empty() ? juce::int64 { 0 } : events.back().samplePosition;
+    const auto longest = lastEvent + std::llround (job.render.maxTailSeconds * job.render.sampleRate) + job.render.blockSize;
+    const auto mostReserved = std::llround (reservedSeconds * job.render.sampleRate);
+    samples.reserve ((size_t) std::min (longest, mostReserved) * (size_t) job.render.numChannels);
+
     renderOffline (processor, events, job.render, [&samples] (const juce::AudioBuffer<float>& audio, int numSamples)
     {
-        for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-                samples.push_back (audio.getSample (channel, i));
+        const auto numChannels = (size_t) audio.getNumChannels();
+        const auto start = samples.size();
+        samples.resize (start + (size_t) numSamples * numChannels);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* in = audio.getReadPointer ((int) channel);
+            auto* out = samples.data() + start + channel;
+
+            for (int i = 0; i < numSamples; ++i, out += numChannels)
+                *out = in[i];
+        }
     }, progress);
 
     return samples;
