@@ -1,6 +1,6 @@
 """The Python module's figures for scripts/benchmark-scale.sh: brulk.render against brulk-render's own
 render time (given as the first argument) on a 10-second render, and brulk.dask.render_many on a
-LocalCluster of two worker processes against serial brulk.render. A file of its own, since Dask's
+LocalCluster of two worker processes against serial brulk.render, on 40 10-second renders. A file of its own, since Dask's
 worker processes import the main module."""
 
 import statistics
@@ -25,7 +25,8 @@ def module_against_tool(tool_seconds):
 
 
 def dask_against_serial():
-    jobs = [dict(preset=p["name"], notes=[(0, 1, key)], tail=0) for p in brulk.presets() for key in range(36, 41)]
+    # Renders long enough that the cluster's cost per task (some milliseconds) does not rule.
+    jobs = [dict(preset=p["name"], notes=[(0, 10, key)], tail=0) for p in brulk.presets() for key in (36, 43)]
     start = time.perf_counter()
     for job in jobs:
         brulk.render(**job)
@@ -36,7 +37,7 @@ def dask_against_serial():
         start = time.perf_counter()
         brulk.dask.render_many(jobs, client)
         spread = time.perf_counter() - start
-    print(f"{len(jobs)} one-second renders: serial brulk.render {serial:.2f} s, Dask LocalCluster of 2 workers "
+    print(f"{len(jobs)} 10-second renders: serial brulk.render {serial:.2f} s, Dask LocalCluster of 2 workers "
           f"{spread:.2f} s ({serial / spread:.2f} x)")
 
 

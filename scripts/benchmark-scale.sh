@@ -2,10 +2,11 @@
 # Measures rendering at scale, on 500 one-second renders (every factory preset, 25 keys each, a
 # one-second note without a tail):
 #   - the batch with -j 1 and -j 2, and 500 separate brulk-render processes writing the same files;
-#     every batch output must equal its separate render (cmp), and the batch with one bad line added
-#     must report it and write the other 500;
+#     every batch output must equal its separate render (cmp), and the batch with its last line
+#     made bad must report it and write the other 499;
 #   - brulk.render against brulk-render's own render time on a 10-second render;
-#   - brulk.dask.render_many on a LocalCluster of two worker processes against serial brulk.render.
+#   - brulk.dask.render_many on a LocalCluster of two worker processes against serial brulk.render
+#     (40 10-second renders).
 # Wall-clock times, the median of RUNS runs (default 3) where a run is short enough to repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,10 +66,12 @@ for file in "$scratch"/alone/*.wav; do
 done
 echo "every batch output equals its render alone ($jobs compared with cmp)"
 
+# The last job replaced by a bad one: 499 outputs.
+sed -i '$ d' "$scratch/jobs.jsonl"
 echo '{"notes": [[0, 1, 36]], "preset": "No Such Preset"}' >> "$scratch/jobs.jsonl"
 if batch -j 2 2> "$scratch/errors"; then echo "FAILED: the batch with a bad line succeeded"; exit 1; fi
 written="$(find "$scratch/batch" -name '*.wav' | wc -l)"
-echo "with a bad line added: $(cat "$scratch/errors"); $written outputs, summary of $(wc -l < "$scratch/batch/summary.jsonl") lines"
+echo "with the last line bad: $(cat "$scratch/errors"); $written outputs, summary of $(wc -l < "$scratch/batch/summary.jsonl") lines"
 
 # The Python module against the renderer's own time for the same render (start-up not counted).
 ten_seconds=(--note 0,10,36 --preset Wobble --tail 0 --format 32f)
