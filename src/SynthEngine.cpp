@@ -18,81 +18,6 @@ void Voice::clear() noexcept
 
 namespace
 {
-// The framework keeps the filter's state private. The rules of access do not apply to the names in
-// an explicit instantiation, so one can hand out a pointer to that member.
-struct LadderState {};
-struct LadderCutoffRamp {};
-struct LadderResonanceRamp {};
-struct RampTarget {};
-auto memberOf (LadderState) noexcept;
-auto memberOf (LadderCutoffRamp) noexcept;
-auto memberOf (LadderResonanceRamp) noexcept;
-auto memberOf (RampTarget) noexcept;
-
-template <typename Tag, auto member>
-struct ExposedMember
-{
-    friend auto memberOf (Tag) noexcept { return member; }
-};
-
-template struct ExposedMember<LadderState, &juce::dsp::LadderFilter<float>::state>;
-template struct ExposedMember<LadderCutoffRamp, &juce::dsp::LadderFilter<float>::cutoffTransformSmoother>;
-template struct ExposedMember<LadderResonanceRamp, &juce::dsp::LadderFilter<float>::scaledResonanceSmoother>;
-template struct ExposedMember<RampTarget, &juce::SmoothedValueBase<juce::SmoothedValue<float>>::target>;
-
-// Lets the framework's setter give the ramp its new target, restarting it whenever that target
-// differs from the last one at all. A target of NaN equals nothing, so the setter always restarts
-// the ramp; where the new target is the last one after all, the ramp goes on as it was.
-template <typename SetTarget>
-void restartOnAnyChange (juce::SmoothedValue<float>& ramp, SetTarget&& setTarget) noexcept
-{
-    const auto before = ramp;
-    ramp.*memberOf (RampTarget()) = std::numeric_limits<float>::quiet_NaN();
-    setTarget();
-
-    if (exactlyEqual (ramp.getTargetValue(), before.getTargetValue()))
-        ramp = before;
-}
-} // namespace
-
-void SampleLadderFilter::setCutoffFrequencyHz (float hz) noexcept
-{
-    restartOnAnyChange (this->*memberOf (LadderCutoffRamp()), [&] { LadderFilter::setCutoffFrequencyHz (hz); });
-}
-
-void SampleLadderFilter::setResonance (float amount) noexcept
-{
-    restartOnAnyChange (this->*memberOf (LadderResonanceRamp()), [&] { LadderFilter::setResonance (amount); });
-}
-
-// Fed +0 through a state of +0, the filter's tanh table gives +0 at 0, every product of a state
-// value and a coefficient (none negative) is +0, and so is every sum: the state stays +0 and so
-// does the output, whatever the settings.
-bool SampleLadderFilter::holdsSilence() const noexcept
-{
-    const auto& channel = (this->*memberOf (LadderState()))[0];
-    return std::all_of (channel.begin(), channel.end(), [] (float value)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits == 0;
-    });
-}
-
-bool SampleLadderFilter::settingsMove() const noexcept
-{
-    return (this->*memberOf (LadderCutoffRamp())).isSmoothing() || (this->*memberOf (LadderResonanceRamp())).isSmoothing();
-}
-
-// Ramps at rest give their targets: past the first sample, stepping them changes nothing.
-void SampleLadderFilter::processSilence (int count) noexcept
-{
-    for (int i = 0; i < (settingsMove() ? count : std::min (count, 1)); ++i)
-        updateSmoothers();
-}
-
-namespace
-{
 // Sized by its rows: with a row too few or too many it fits neither the assertion nor the member.
 const SynthEngine::ParameterBinding bindingRows[] = {
     { ParamID::osc1Waveform,    &SynthEngine::osc1WaveformParam },
@@ -278,8 +203,7 @@ void SynthEngine::prepare (double newSampleRate)
     for (const auto& rampTrack : rampTracks)
         (this->*rampTrack.ramp).reset (sampleRate, parameterRampSeconds);
 
-    filter.prepare ({ sampleRate, 1, 1 });
-    filter.setMode (juce::dsp::LadderFilterMode::LPF24);
+    filter.prepare (sampleRate);
 
     lfoPhase = 0.0;
     forgetCachedSettings();
@@ -290,7 +214,7 @@ void SynthEngine::prepare (double newSampleRate)
 void SynthEngine::forgetCachedSettings() noexcept
 {
     for (auto* cache : { &voiceShaperTanh, &mixShaperTanh, &noiseCoefficient, &cutoffFactor, &driveCompensation,
-                         &filterCutoffSet, &filterResonanceSet, &filterDriveSet, &drift1Step, &drift2Step })
+                         &drift1Step, &drift2Step })
         *cache = {};
 
     lfoStep = {};
@@ -721,7 +645,7 @@ void SynthEngine::renderSilence (float* first, float* second, int length) noexce
     applyFilterSettings (filterSettingsFor (filterCutoff.getTargetValue(), filterKeyTrack.getTargetValue(), 0.0f,
                                             filterResonance.getTargetValue(), filterDrive.getTargetValue(),
                                             brulkAmount.getTargetValue()));
-    filter.processSilence (length);
+    filter.advance (length);
 
     const auto steadyCoefficient = toneMoves ? 0.0f : noiseCoefficientFor (noiseTone.getTargetValue());
     const auto steadyMaster = masterLevel.getTargetValue();
@@ -1260,7 +1184,7 @@ void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* 
         if (! filterSteady)
             compensation = applyFilterSettings (filterSettingsAt (routing, i));
 
-        writeOutput (first, second, i, outputSample (s.master[i], filter.processOneSample (mix) * compensation));
+        writeOutput (first, second, i, outputSample (s.master[i], filter.processSample (mix) * compensation));
     }
 }
 
@@ -1279,12 +1203,11 @@ SynthEngine::FilterSettings SynthEngine::filterSettingsFor (float cutoff, float 
     return { limitCutoff (cutoff * cutoffFactor (octaves, powerOfTwo)), clampUnit (resonance), filterDriveFor (drive, amount) };
 }
 
-// The filter's setters cost exponentials and powers; giving a setting it already has changes
-// nothing, so only settings that moved are passed on. Returns the drive's level compensation.
+// Returns the drive's level compensation.
 float SynthEngine::applyFilterSettings (const FilterSettings& settings) noexcept
 {
-    filterCutoffSet (settings.cutoff, [this] (float c) { filter.setCutoffFrequencyHz (c); return c; });
-    filterResonanceSet (settings.resonance, [this] (float r) { filter.setResonance (r); return r; });
-    filterDriveSet (settings.drive, [this] (float d) { filter.setDrive (d); return d; });
+    filter.setCutoffFrequencyHz (settings.cutoff);
+    filter.setResonance (settings.resonance);
+    filter.setDrive (settings.drive);
     return driveCompensation (settings.drive, [] (float d) { return std::sqrt (d); });
 }

@@ -3,9 +3,9 @@
 #include "ExactlyEqual.h"
 #include "OscillatorKernels.h"
 #include "ParameterIDs.h"
+#include "engine/LadderLowPass.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <array>
@@ -38,33 +38,6 @@ struct Voice
 
     // Silences the voice; ramp lengths and envelope settings are kept.
     void clear() noexcept;
-};
-
-// The framework's ladder filter, fed one sample of one channel at a time: the same steps as its
-// process() call on a one-sample block, without building the block.
-struct SampleLadderFilter : juce::dsp::LadderFilter<float>
-{
-    // The framework's setters, except that the filter's ramp toward the new setting restarts
-    // whenever its target differs from the last one at all. Newer framework versions ignore a
-    // difference within rounding, and a slowly moving cutoff would then sound different.
-    void setCutoffFrequencyHz (float hz) noexcept;
-    void setResonance (float amount) noexcept;
-
-    float processOneSample (float input) noexcept
-    {
-        updateSmoothers();
-        return processSample (input, 0);
-    }
-
-    // Whether every value of its state is +0. Fed +0, such a filter keeps that state and gives +0,
-    // whatever its settings: samples of silence then only step its settings' ramps.
-    bool holdsSilence() const noexcept;
-
-    // Whether a ramp toward a new cutoff or resonance is still running.
-    bool settingsMove() const noexcept;
-
-    // Steps the settings' ramps as processing count samples of silence would.
-    void processSilence (int count) noexcept;
 };
 
 // Everything the instrument's sound depends on, held inline so that nothing is allocated
@@ -129,7 +102,7 @@ struct SynthEngine
     juce::SmoothedValue<float> subGrind { 0.0f };
 
     bool subLock = true;
-    SampleLadderFilter filter;
+    LadderLowPass filter;
     std::array<Voice, maxVoices> voices;
 
     RawValue osc1WaveformParam = nullptr;
@@ -433,7 +406,6 @@ private:
     void forgetCachedSettings() noexcept;
 
     CachedValue voiceShaperTanh, mixShaperTanh, noiseCoefficient, cutoffFactor, driveCompensation;
-    CachedValue filterCutoffSet, filterResonanceSet, filterDriveSet;
     Cached<float, double> lfoStep;
     CachedValue drift1Step, drift2Step;
 

@@ -192,33 +192,6 @@ TEST (BlockProcessing, RampsFollowTheApproximatelyEqualRule)
     EXPECT_EQ (fresh.engine.osc2FineRatio.getTargetValue(), std::pow (2.0f, -7.0f / 1200.0f));
 }
 
-// Unlike the engine's own ramps, the filter's ramps restart whenever a setting differs at all, as a
-// slowly swept cutoff needs, whichever rule the framework's ramps follow. Resonance steps of one
-// float apart move the ramp's target (the resonance mapped onto 0.1 to 1) by nothing or by about
-// a rounding error.
-TEST (BlockProcessing, TheFiltersRampsRestartOnAnyChange)
-{
-    PlayedSynth synth;
-    auto& filter = synth.engine.filter;
-    const auto target = [] (float resonance) { return juce::jmap (resonance, 0.1f, 1.0f); };
-    int restarts = 0;
-
-    for (auto resonance = 0.5f; resonance < 0.50001f; resonance = std::nextafter (resonance, 1.0f))
-    {
-        const auto previous = resonance;
-        filter.setResonance (previous);
-        filter.processSilence (48000);
-        ASSERT_FALSE (filter.settingsMove());
-
-        const auto next = std::nextafter (resonance, 1.0f);
-        filter.setResonance (next);
-        EXPECT_EQ (filter.settingsMove(), ! exactlyEqual (target (next), target (previous))) << next;
-        restarts += filter.settingsMove() ? 1 : 0;
-    }
-
-    EXPECT_GT (restarts, 50);
-}
-
 TEST (BlockProcessing, ConvertsTheDiscreteSettings)
 {
     struct Case { float value; int lowest, highest, expected; };

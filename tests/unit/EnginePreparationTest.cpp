@@ -22,8 +22,8 @@ int rampSteps (Ramp ramp, Value newTarget)
     return steps;
 }
 
-// The filter's impulse response after a cutoff change and some silence. The filter cannot be
-// copied, so every probe prepares a processor of its own.
+// The filter's impulse response after a cutoff change and some silence. Every probe prepares a
+// processor of its own.
 using Rates = std::vector<double>;
 
 std::vector<float> responseAfterCutoffChange (const Rates& preparedRates, int silentSamples, bool skipRamp)
@@ -43,10 +43,7 @@ std::vector<float> responseAfterCutoffChange (const Rates& preparedRates, int si
 
     for (int i = 0; i < silentSamples + 64; ++i)
     {
-        float sample = i == silentSamples ? 1.0f : 0.0f;
-        float* channels[] = { &sample };
-        juce::dsp::AudioBlock<float> block (channels, 1, 1);
-        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        const auto sample = filter.processSample (i == silentSamples ? 1.0f : 0.0f);
 
         if (i >= silentSamples)
             response.push_back (sample);
@@ -245,6 +242,5 @@ TEST (EnginePreparation, PreparingTwiceEqualsPreparingOnce)
     EXPECT_EQ (twice.engine.sampleRate, once.engine.sampleRate);
     EXPECT_EQ (rampSteps (twice.engine.osc1Level, 0.0f), rampSteps (once.engine.osc1Level, 0.0f));
     EXPECT_EQ (rampSteps (twice.engine.voices[0].osc1Frequency, 9.0), rampSteps (once.engine.voices[0].osc1Frequency, 9.0));
-    EXPECT_EQ (twice.engine.filter.getNumChannels(), 1u);
     EXPECT_EQ (filterCutoffRampSteps ({ 96000.0, 44100.0 }), filterCutoffRampSteps ({ 44100.0 }));
 }

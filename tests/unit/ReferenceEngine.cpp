@@ -178,7 +178,7 @@ float ReferenceEngine::outputSample (float voiceSum, float lfo, const RampValues
     filter.setResonance (clampUnit (ramps.resonance));
     filter.setDrive (drive);
 
-    const auto filtered = filter.processOneSample (mix) * std::sqrt (drive);
+    const auto filtered = filter.processSample (mix) * std::sqrt (drive);
     return ramps.master * filtered * 0.25f;
 }
 
