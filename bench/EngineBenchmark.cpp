@@ -1,4 +1,4 @@
-#include "OscillatorKernels.h"
+#include "engine/OscillatorKernels.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

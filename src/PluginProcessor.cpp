@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -118,7 +119,7 @@ float percentToFraction (float percent) { return percent * 0.01f; }
 void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert) (float) = asIs)
 {
     if (float v; readValue (value, v))
-        SynthEngine::setRampTarget (ramp, convert (v));
+        setRampTarget (ramp, convert (v));
 }
 
 // Octave and semitone values are bounded by their parameters; this limit only keeps the
@@ -132,61 +133,64 @@ using ParamChoices::subWaveformCount, ParamChoices::lfoWaveformCount;
 void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
 {
     auto& e = engine;
+    auto& settings = e.state.settings;
+    auto& ramps = e.state.ramps;
 
-    readDiscrete (e.osc1WaveformParam, e.osc1Waveform, 0, waveformCount - 1);
-    readDiscrete (e.osc2WaveformParam, e.osc2Waveform, 0, waveformCount - 1);
-    readDiscrete (e.sub1WaveformParam, e.sub1Waveform, 0, subWaveformCount - 1);
-    readDiscrete (e.sub2WaveformParam, e.sub2Waveform, 0, subWaveformCount - 1);
-    readDiscrete (e.osc1OctaveParam, e.osc1Octave, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc1SemitoneParam, e.osc1Semitone, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc2OctaveParam, e.osc2Octave, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc2SemitoneParam, e.osc2Semitone, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc1WaveformParam, settings.osc1Waveform, 0, waveformCount - 1);
+    readDiscrete (e.osc2WaveformParam, settings.osc2Waveform, 0, waveformCount - 1);
+    readDiscrete (e.sub1WaveformParam, settings.sub1Waveform, 0, subWaveformCount - 1);
+    readDiscrete (e.sub2WaveformParam, settings.sub2Waveform, 0, subWaveformCount - 1);
+    readDiscrete (e.osc1OctaveParam, settings.osc1Octave, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc1SemitoneParam, settings.osc1Semitone, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc2OctaveParam, settings.osc2Octave, -discreteLimit, discreteLimit);
+    readDiscrete (e.osc2SemitoneParam, settings.osc2Semitone, -discreteLimit, discreteLimit);
 
-    readRamp (e.osc1FineParam, e.osc1FineRatio, fineTuneRatio);
-    readRamp (e.osc2FineParam, e.osc2FineRatio, fineTuneRatio);
-    readRamp (e.osc1PulseWidthParam, e.osc1PulseWidth, percentToFraction);
-    readRamp (e.osc2PulseWidthParam, e.osc2PulseWidth, percentToFraction);
-    readRamp (e.osc1LevelParam, e.osc1Level);
-    readRamp (e.osc2LevelParam, e.osc2Level);
-    readRamp (e.sub1LevelParam, e.sub1Level);
-    readRamp (e.sub2LevelParam, e.sub2Level);
-    readRamp (e.masterLevelParam, e.masterLevel);
-    readRamp (e.noiseLevelParam, e.noiseLevel);
-    readRamp (e.noiseToneParam, e.noiseTone);
-    readRamp (e.brulkAmountParam, e.brulkAmount);
+    readRamp (e.osc1FineParam, ramps[Ramp::osc1FineRatio], fineTuneRatio);
+    readRamp (e.osc2FineParam, ramps[Ramp::osc2FineRatio], fineTuneRatio);
+    readRamp (e.osc1PulseWidthParam, ramps[Ramp::osc1PulseWidth], percentToFraction);
+    readRamp (e.osc2PulseWidthParam, ramps[Ramp::osc2PulseWidth], percentToFraction);
+    readRamp (e.osc1LevelParam, ramps[Ramp::osc1Level]);
+    readRamp (e.osc2LevelParam, ramps[Ramp::osc2Level]);
+    readRamp (e.sub1LevelParam, ramps[Ramp::sub1Level]);
+    readRamp (e.sub2LevelParam, ramps[Ramp::sub2Level]);
+    readRamp (e.masterLevelParam, ramps[Ramp::masterLevel]);
+    readRamp (e.noiseLevelParam, ramps[Ramp::noiseLevel]);
+    readRamp (e.noiseToneParam, ramps[Ramp::noiseTone]);
+    readRamp (e.brulkAmountParam, ramps[Ramp::brulkAmount]);
 
     if (float v; readValue (e.subLockParam, v))
-        e.subLock = v >= 0.5f;
+        settings.subLock = v >= 0.5f;
 
-    readRamp (e.subGrindParam, e.subGrind);
+    readRamp (e.subGrindParam, ramps[Ramp::subGrind]);
 
-    auto envelope = e.voices[0].envelope.getParameters();
+    auto envelope = e.state.voices[0].envelope.getParameters();
     readValue (e.ampAttackParam, envelope.attack);
     readValue (e.ampDecayParam, envelope.decay);
     readValue (e.ampSustainParam, envelope.sustain);
     readValue (e.ampReleaseParam, envelope.release);
 
-    for (auto& voice : e.voices)
+    for (auto& voice : e.state.voices)
         voice.envelope.setParameters (envelope);
 
     if (float seconds; readValue (e.glideTimeParam, seconds))
     {
-        const auto steps = std::floor ((double) seconds * e.sampleRate);
-        e.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
+        const auto steps = std::floor ((double) seconds * e.state.sampleRate);
+        e.state.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
     }
 
-    readRamp (e.filterCutoffParam, e.filterCutoff);
-    readRamp (e.filterResonanceParam, e.filterResonance);
-    readRamp (e.filterDriveParam, e.filterDrive);
-    readRamp (e.filterKeyTrackParam, e.filterKeyTrack);
+    readRamp (e.filterCutoffParam, ramps[Ramp::filterCutoff]);
+    readRamp (e.filterResonanceParam, ramps[Ramp::filterResonance]);
+    readRamp (e.filterDriveParam, ramps[Ramp::filterDrive]);
+    readRamp (e.filterKeyTrackParam, ramps[Ramp::filterKeyTrack]);
 
     if (e.lfoRateParam != nullptr)
     {
-        readValue (e.lfoRateParam, e.lfoRate);
-        readDiscrete (e.lfoWaveformParam, e.lfoWaveform, 0, lfoWaveformCount - 1);
-        readValue (e.lfoAmountParam, e.lfoAmount);
-        readDiscrete (e.lfoDestinationParam, e.lfoDestination, 0, lfoDestinationCount - 1);
-        readDiscrete (e.lfoDestination2Param, e.lfoDestination2, 0, lfoDestinationCount - 1);
+        auto& lfo = settings.lfo;
+        readValue (e.lfoRateParam, lfo.rate);
+        readDiscrete (e.lfoWaveformParam, lfo.waveform, 0, lfoWaveformCount - 1);
+        readValue (e.lfoAmountParam, lfo.amount);
+        readDiscrete (e.lfoDestinationParam, lfo.destination, 0, lfoDestinationCount - 1);
+        readDiscrete (e.lfoDestination2Param, lfo.destination2, 0, lfoDestinationCount - 1);
     }
 }
 

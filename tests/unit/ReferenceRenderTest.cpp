@@ -1,4 +1,4 @@
-#include "OscillatorKernels.h"
+#include "engine/OscillatorKernels.h"
 #include "PluginProcessor.h"
 #include "ReferenceEngine.h"
 
@@ -111,11 +111,11 @@ public:
 
             const auto& engine = processor.engine;
 
-            for (const auto& voice : engine.voices)
+            for (const auto& voice : engine.state.voices)
                 out.phases.insert (out.phases.end(), { voice.osc1Phase, voice.osc2Phase, voice.sub1Phase, voice.sub2Phase });
 
-            out.phases.insert (out.phases.end(), { engine.lfoPhase, (double) engine.driftPhase[0], (double) engine.driftPhase[1],
-                                                   (double) engine.noiseState, (double) engine.noiseFiltered });
+            out.phases.insert (out.phases.end(), { engine.state.lfo.phase, (double) engine.state.drift.phases[0], (double) engine.state.drift.phases[1],
+                                                   (double) engine.state.noise.state, (double) engine.state.noise.filtered });
         }
 
         return out;
@@ -330,7 +330,7 @@ size_t samplesInSilentRuns (const std::vector<float>& samples)
             continue;
         }
 
-        inRuns += run >= (size_t) SynthEngine::chunkLength ? run : 0;
+        inRuns += run >= (size_t) chunkLength ? run : 0;
         run = 0;
     }
 

@@ -1,4 +1,4 @@
-#include "OscillatorKernels.h"
+#include "engine/OscillatorKernels.h"
 #include "PlayedSynth.h"
 
 #include <gtest/gtest.h>

@@ -17,6 +17,9 @@
 // path gives the same bits: the phases by the same operations lane by lane, the sines because each
 // path either proves that its value narrows to the library's or asks the library.
 
+// 2 pi rounded to single precision, as the slow sines and the noise's tone filter take it.
+inline constexpr float twoPiFloat = 6.2831855f;
+
 // The vector paths, narrowest first.
 enum class VectorPath { none, sse2, avx2 };
 
