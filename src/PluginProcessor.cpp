@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -56,9 +55,7 @@ const juce::String BrulkBassAudioProcessor::getName() const { return "Brulk Bass
 
 void BrulkBassAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    for (const auto& binding : SynthEngine::parameterBindings)
-        engine.*binding.field = parameters.getRawParameterValue (binding.identifier);
-
+    snapshot.bind (parameters);
     engine.prepare (sampleRate);
 }
 
@@ -69,129 +66,13 @@ void BrulkBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    if (parametersBound())
+    if (snapshot.isBound())
     {
-        takeParameterSnapshot();
+        engine.apply (snapshot.take());
         renderBlock (buffer, midi);
     }
 
     midi.clear();
-}
-
-bool BrulkBassAudioProcessor::parametersBound() const noexcept
-{
-    return engine.osc1WaveformParam != nullptr && engine.ampAttackParam != nullptr
-        && engine.brulkAmountParam != nullptr && engine.subLockParam != nullptr
-        && engine.subGrindParam != nullptr;
-}
-
-namespace
-{
-using RawValue = SynthEngine::RawValue;
-
-// The raw value of a parameter, unless the tree lacks it or the host sent something that is not a
-// finite number; then the engine keeps the setting it had. One bad value must neither make a
-// conversion undefined nor leave NaN in the filter, the LFO or an envelope for good.
-bool readValue (RawValue value, float& out)
-{
-    if (value == nullptr)
-        return false;
-
-    const auto v = value->load();
-
-    if (! std::isfinite (v))
-        return false;
-
-    out = v;
-    return true;
-}
-
-void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
-{
-    if (float v; readValue (value, v))
-        field = SynthEngine::discreteValue (v, lowest, highest);
-}
-
-float asIs (float value) { return value; }
-float fineTuneRatio (float cents) { return std::pow (2.0f, cents / 1200.0f); }
-float percentToFraction (float percent) { return percent * 0.01f; }
-
-void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert) (float) = asIs)
-{
-    if (float v; readValue (value, v))
-        setRampTarget (ramp, convert (v));
-}
-
-// Octave and semitone values are bounded by their parameters; this limit only keeps the
-// conversion to an integer defined.
-constexpr int discreteLimit = 1 << 20;
-constexpr int waveformCount = ParamChoices::countOf (ParamChoices::oscillatorWaveforms);
-constexpr int lfoDestinationCount = ParamChoices::countOf (ParamChoices::lfoDestinations);
-using ParamChoices::subWaveformCount, ParamChoices::lfoWaveformCount;
-} // namespace
-
-void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
-{
-    auto& e = engine;
-    auto& settings = e.state.settings;
-    auto& ramps = e.state.ramps;
-
-    readDiscrete (e.osc1WaveformParam, settings.osc1Waveform, 0, waveformCount - 1);
-    readDiscrete (e.osc2WaveformParam, settings.osc2Waveform, 0, waveformCount - 1);
-    readDiscrete (e.sub1WaveformParam, settings.sub1Waveform, 0, subWaveformCount - 1);
-    readDiscrete (e.sub2WaveformParam, settings.sub2Waveform, 0, subWaveformCount - 1);
-    readDiscrete (e.osc1OctaveParam, settings.osc1Octave, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc1SemitoneParam, settings.osc1Semitone, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc2OctaveParam, settings.osc2Octave, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc2SemitoneParam, settings.osc2Semitone, -discreteLimit, discreteLimit);
-
-    readRamp (e.osc1FineParam, ramps[Ramp::osc1FineRatio], fineTuneRatio);
-    readRamp (e.osc2FineParam, ramps[Ramp::osc2FineRatio], fineTuneRatio);
-    readRamp (e.osc1PulseWidthParam, ramps[Ramp::osc1PulseWidth], percentToFraction);
-    readRamp (e.osc2PulseWidthParam, ramps[Ramp::osc2PulseWidth], percentToFraction);
-    readRamp (e.osc1LevelParam, ramps[Ramp::osc1Level]);
-    readRamp (e.osc2LevelParam, ramps[Ramp::osc2Level]);
-    readRamp (e.sub1LevelParam, ramps[Ramp::sub1Level]);
-    readRamp (e.sub2LevelParam, ramps[Ramp::sub2Level]);
-    readRamp (e.masterLevelParam, ramps[Ramp::masterLevel]);
-    readRamp (e.noiseLevelParam, ramps[Ramp::noiseLevel]);
-    readRamp (e.noiseToneParam, ramps[Ramp::noiseTone]);
-    readRamp (e.brulkAmountParam, ramps[Ramp::brulkAmount]);
-
-    if (float v; readValue (e.subLockParam, v))
-        settings.subLock = v >= 0.5f;
-
-    readRamp (e.subGrindParam, ramps[Ramp::subGrind]);
-
-    auto envelope = e.state.voices[0].envelope.getParameters();
-    readValue (e.ampAttackParam, envelope.attack);
-    readValue (e.ampDecayParam, envelope.decay);
-    readValue (e.ampSustainParam, envelope.sustain);
-    readValue (e.ampReleaseParam, envelope.release);
-
-    for (auto& voice : e.state.voices)
-        voice.envelope.setParameters (envelope);
-
-    if (float seconds; readValue (e.glideTimeParam, seconds))
-    {
-        const auto steps = std::floor ((double) seconds * e.state.sampleRate);
-        e.state.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
-    }
-
-    readRamp (e.filterCutoffParam, ramps[Ramp::filterCutoff]);
-    readRamp (e.filterResonanceParam, ramps[Ramp::filterResonance]);
-    readRamp (e.filterDriveParam, ramps[Ramp::filterDrive]);
-    readRamp (e.filterKeyTrackParam, ramps[Ramp::filterKeyTrack]);
-
-    if (e.lfoRateParam != nullptr)
-    {
-        auto& lfo = settings.lfo;
-        readValue (e.lfoRateParam, lfo.rate);
-        readDiscrete (e.lfoWaveformParam, lfo.waveform, 0, lfoWaveformCount - 1);
-        readValue (e.lfoAmountParam, lfo.amount);
-        readDiscrete (e.lfoDestinationParam, lfo.destination, 0, lfoDestinationCount - 1);
-        readDiscrete (e.lfoDestination2Param, lfo.destination2, 0, lfoDestinationCount - 1);
-    }
 }
 
 // Renders the stretches between the block's MIDI events and applies each event at its position.
@@ -210,9 +91,7 @@ void BrulkBassAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, con
             cursor = position;
         }
 
-        const auto voiceLimit = engine.voiceLimit();
-        const auto mono = engine.monoMode();
-        handleNoteEvent (event, voiceLimit, mono);
+        handleNoteEvent (event);
     }
 
     if (cursor < blockLength)
@@ -221,7 +100,7 @@ void BrulkBassAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, con
 
 // Only note-ons and note-offs count, on any channel; the raw bytes are read so that no message is
 // copied (a long system-exclusive copy would allocate).
-void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& event, int voiceLimit, bool mono) noexcept
+void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& event) noexcept
 {
     if (event.numBytes < 3)
         return;
@@ -231,7 +110,7 @@ void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& 
     const auto velocity = event.data[2];
 
     if (status == 0x90 && velocity > 0)
-        engine.noteOn (note, voiceLimit, mono);
+        engine.noteOn (note);
     else if (status == 0x80 || status == 0x90)
         engine.noteOff (note);
 }

@@ -10,60 +10,8 @@
 
 namespace
 {
-// Sized by its rows: with a row too few or too many it fits neither the assertion nor the member.
-const SynthEngine::ParameterBinding bindingRows[] = {
-    { ParamID::osc1Waveform,    &SynthEngine::osc1WaveformParam },
-    { ParamID::osc1Octave,      &SynthEngine::osc1OctaveParam },
-    { ParamID::osc1Semitone,    &SynthEngine::osc1SemitoneParam },
-    { ParamID::osc1Fine,        &SynthEngine::osc1FineParam },
-    { ParamID::osc1PulseWidth,  &SynthEngine::osc1PulseWidthParam },
-    { ParamID::osc1Level,       &SynthEngine::osc1LevelParam },
-    { ParamID::osc2Waveform,    &SynthEngine::osc2WaveformParam },
-    { ParamID::osc2Octave,      &SynthEngine::osc2OctaveParam },
-    { ParamID::osc2Semitone,    &SynthEngine::osc2SemitoneParam },
-    { ParamID::osc2Fine,        &SynthEngine::osc2FineParam },
-    { ParamID::osc2PulseWidth,  &SynthEngine::osc2PulseWidthParam },
-    { ParamID::osc2Level,       &SynthEngine::osc2LevelParam },
-    { ParamID::sub1Level,       &SynthEngine::sub1LevelParam },
-    { ParamID::sub2Level,       &SynthEngine::sub2LevelParam },
-    { ParamID::masterLevel,     &SynthEngine::masterLevelParam },
-    { ParamID::sub1Waveform,    &SynthEngine::sub1WaveformParam },
-    { ParamID::sub2Waveform,    &SynthEngine::sub2WaveformParam },
-    { ParamID::filterCutoff,    &SynthEngine::filterCutoffParam },
-    { ParamID::filterResonance, &SynthEngine::filterResonanceParam },
-    { ParamID::filterDrive,     &SynthEngine::filterDriveParam },
-    { ParamID::filterKeyTrack,  &SynthEngine::filterKeyTrackParam },
-    { ParamID::ampAttack,       &SynthEngine::ampAttackParam },
-    { ParamID::ampDecay,        &SynthEngine::ampDecayParam },
-    { ParamID::ampSustain,      &SynthEngine::ampSustainParam },
-    { ParamID::ampRelease,      &SynthEngine::ampReleaseParam },
-    { ParamID::glideTime,       &SynthEngine::glideTimeParam },
-    { ParamID::voiceCount,      &SynthEngine::voiceCountParam },
-    { ParamID::voiceMode,       &SynthEngine::voiceModeParam },
-    { ParamID::legato,          &SynthEngine::legatoParam },
-    { ParamID::noiseLevel,      &SynthEngine::noiseLevelParam },
-    { ParamID::noiseTone,       &SynthEngine::noiseToneParam },
-    { ParamID::brulkAmount,     &SynthEngine::brulkAmountParam },
-    { ParamID::subLock,         &SynthEngine::subLockParam },
-    { ParamID::subGrind,        &SynthEngine::subGrindParam },
-    { ParamID::lfoRate,         &SynthEngine::lfoRateParam },
-    { ParamID::lfoWaveform,     &SynthEngine::lfoWaveformParam },
-    { ParamID::lfoAmount,       &SynthEngine::lfoAmountParam },
-    { ParamID::lfoDestination,  &SynthEngine::lfoDestinationParam },
-    { ParamID::lfoDestination2, &SynthEngine::lfoDestination2Param },
-};
-
-static_assert (std::size (bindingRows) == parameterCount, "one binding per parameter identifier");
-
 constexpr double defaultGlideSeconds = 0.001;
 constexpr float outputHeadroom = 0.25f;
-constexpr int fallbackVoiceCount = 8;
-
-float readOr (SynthEngine::RawValue value, float fallback) noexcept
-{
-    return value != nullptr ? value->load() : fallback;
-}
-
 // The output stage's last step: the master level and the fixed headroom.
 float outputSample (float master, float filtered) noexcept
 {
@@ -80,8 +28,6 @@ void writeOutput (float* first, float* second, int i, float out) noexcept
         second[i] = out;
 }
 } // namespace
-
-const SynthEngine::ParameterBindings& SynthEngine::parameterBindings = bindingRows;
 
 // The render's work space: the values a chunk shares, the voice groups' own, the voices' sum.
 struct SynthEngine::Renderer
@@ -101,7 +47,7 @@ void SynthEngine::prepare (double newSampleRate)
     state.sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0
                          ? std::clamp (newSampleRate, lowestSampleRate, highestSampleRate)
                          : defaultSampleRate;
-    state.glideSteps = (int) std::floor (state.sampleRate * defaultGlideSeconds);
+    state.glideSteps = glideStepsFor (defaultGlideSeconds, state.sampleRate);
 
     for (auto& voice : state.voices)
     {
@@ -130,34 +76,19 @@ void SynthEngine::reset() noexcept
 }
 
 //==============================================================================
-int SynthEngine::discreteValue (float value, int lowest, int highest) noexcept
+void SynthEngine::apply (const EngineSettings& settings) noexcept
 {
-    const auto rounded = std::round (value);
+    state.settings = settings;
+    state.ramps.setTargets (settings.rampTargets);
+    state.glideSteps = glideStepsFor (settings.glideSeconds, state.sampleRate);
 
-    if (! (rounded >= (float) lowest))
-        return lowest;
-
-    return rounded > (float) highest ? highest : (int) rounded;
+    for (auto& voice : state.voices)
+        voice.envelope.setParameters (settings.envelope);
 }
 
-int SynthEngine::voiceLimit() const noexcept
+void SynthEngine::noteOn (int note) noexcept
 {
-    return discreteValue (readOr (voiceCountParam, (float) fallbackVoiceCount), 1, maxVoices);
-}
-
-bool SynthEngine::monoMode() const noexcept
-{
-    return voiceModeParam != nullptr && exactlyEqual (std::round (voiceModeParam->load()), 1.0f);
-}
-
-bool SynthEngine::legatoOn() const noexcept
-{
-    return legatoParam != nullptr && exactlyEqual (std::round (legatoParam->load()), 1.0f);
-}
-
-void SynthEngine::noteOn (int note, int limit, bool mono) noexcept
-{
-    startNote (state, note, { limit, mono, legatoOn() });
+    startNote (state, note, state.settings.voicing);
 }
 
 void SynthEngine::noteOff (int note) noexcept
@@ -175,7 +106,7 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
     auto* first = channels > 0 ? buffer.getWritePointer (0, startSample) : nullptr;
     auto* second = channels > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
-    const auto polyphony = monoMode() ? 1 : voiceLimit();
+    const auto polyphony = state.settings.voicing.polyphony();
 
     for (size_t i = (size_t) polyphony; i < state.voices.size(); ++i)
         state.voices[i].clear();

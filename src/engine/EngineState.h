@@ -12,8 +12,6 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int maxVoices = 16;
-
 // A stretch is rendered in chunks of at most this many samples.
 inline constexpr int chunkLength = 128;
 

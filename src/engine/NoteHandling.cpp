@@ -135,7 +135,13 @@ void startNote (EngineState& state, int note, const Voicing& voicing) noexcept
     if (voicing.mono)
         startMonoNote (state, note, voicing.legato);
     else
-        startPolyNote (state, note, std::clamp (voicing.limit, 1, maxVoices), voicing.legato);
+        startPolyNote (state, note, voicing.polyphony(), voicing.legato);
+}
+
+int glideStepsFor (double seconds, double sampleRate) noexcept
+{
+    const auto steps = std::floor (seconds * sampleRate);
+    return steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
 }
 
 void releaseNote (EngineState& state, int note) noexcept

@@ -8,5 +8,8 @@
 // from the last note's where the voicing says so.
 void startNote (EngineState& state, int note, const Voicing& voicing) noexcept;
 
+// How many samples a glide of that length takes: rounded down, 0 for no length (or not a number).
+int glideStepsFor (double seconds, double sampleRate) noexcept;
+
 // Releases every held voice playing the note.
 void releaseNote (EngineState& state, int note) noexcept;

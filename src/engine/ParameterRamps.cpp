@@ -5,14 +5,22 @@ namespace
 constexpr double rampSeconds = 0.02;
 } // namespace
 
+ParameterRamps::ParameterRamps() noexcept
+{
+    const EngineSettings defaults;
+
+    for (size_t r = 0; r < values.size(); ++r)
+        values[r].setCurrentAndTargetValue (defaults.rampTargets[r]);
+}
+
 void ParameterRamps::prepare (double sampleRate) noexcept
 {
     for (auto& ramp : values)
         ramp.reset (sampleRate, rampSeconds);
 }
 
-void ParameterRamps::advance (int samples) noexcept
+void ParameterRamps::setTargets (const std::array<float, rampCount>& targets) noexcept
 {
-    for (auto& ramp : values)
-        advanceRamp (ramp, samples);
+    for (size_t r = 0; r < values.size(); ++r)
+        setRampTarget (values[r], targets[r]);
 }

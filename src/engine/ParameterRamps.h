@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineSettings.h"
 #include "ExactlyEqual.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,20 +10,13 @@
 #include <cmath>
 #include <limits>
 
-// The continuous settings that reach the sound through linear ramps of 20 ms, in the order in
-// which a render takes their values.
-enum class Ramp
-{
-    osc1FineRatio, osc2FineRatio, osc1PulseWidth, osc2PulseWidth, osc1Level, osc2Level, sub1Level, sub2Level,
-    masterLevel, noiseLevel, noiseTone, filterCutoff, filterResonance, filterDrive, filterKeyTrack,
-    brulkAmount, subGrind
-};
-
-inline constexpr int rampCount = (int) Ramp::subGrind + 1;
-
+// The ramps of the settings that reach the sound gradually.
 struct ParameterRamps
 {
     using Value = juce::SmoothedValue<float>;
+
+    // Each ramp stands at its default setting.
+    ParameterRamps() noexcept;
 
     Value& operator[] (Ramp ramp) noexcept { return values[(size_t) ramp]; }
     const Value& operator[] (Ramp ramp) const noexcept { return values[(size_t) ramp]; }
@@ -30,15 +24,10 @@ struct ParameterRamps
     // Every ramp takes 20 ms at this rate and stands at its target.
     void prepare (double sampleRate) noexcept;
 
-    // Every ramp as many samples on as taking that many values would move it.
-    void advance (int samples) noexcept;
+    // Each ramp heads for its target, by the rule of setRampTarget below.
+    void setTargets (const std::array<float, rampCount>& targets) noexcept;
 
-    // Each ramp's value before any setting arrives (the unit is the ramp's own: a frequency ratio,
-    // a fraction of the cycle, a level, hertz).
-    std::array<Value, rampCount> values { Value (1.0f), Value (1.0f), Value (0.5f), Value (0.5f), Value (0.8f),
-                                          Value (0.6f), Value (0.4f), Value (0.25f), Value (0.7f), Value (0.0f),
-                                          Value (0.35f), Value (6000.0f), Value (0.15f), Value (0.1f), Value (0.0f),
-                                          Value (0.0f), Value (0.0f) };
+    std::array<Value, rampCount> values;
 };
 
 // A ramp ignores a target equal to its present one up to rounding, so a ramp under way is not
@@ -59,13 +48,4 @@ void setRampTarget (juce::SmoothedValue<Value>& ramp, Value newTarget) noexcept
 {
     if (! approximatelyEqual (newTarget, ramp.getTargetValue()))
         ramp.setTargetValue (newTarget);
-}
-
-// A ramp as many samples on as taking that many values would move it: step by step while it
-// moves, at its target once it has arrived.
-template <typename Value>
-void advanceRamp (juce::SmoothedValue<Value>& ramp, int samples) noexcept
-{
-    for (int i = 0; i < samples && ramp.isSmoothing(); ++i)
-        ramp.getNextValue();
 }

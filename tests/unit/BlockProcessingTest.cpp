@@ -1,4 +1,4 @@
-#include "ExactlyEqual.h"
+#include "ParameterTable.h"
 #include "PlayedSynth.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +201,7 @@ TEST (BlockProcessing, ConvertsTheDiscreteSettings)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (SynthEngine::discreteValue (c.value, c.lowest, c.highest), c.expected) << c.value;
+        EXPECT_EQ (discreteValue (c.value, c.lowest, c.highest), c.expected) << c.value;
 
     PlayedSynth synth;
     synth.set ("osc1_waveform", 4);
@@ -231,9 +231,9 @@ TEST (BlockProcessing, AValueThatIsNotAFiniteNumberCannotSilenceOrPoisonTheInstr
         return std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); });
     };
 
-    for (const auto& binding : SynthEngine::parameterBindings)
+    for (const auto& parameter : parameterTable)
     {
-        const auto* id = binding.identifier;
+        const auto* id = parameter.id;
         SCOPED_TRACE (id);
 
         // The LFO routed to pitch and cutoff, so that its settings reach the sound.

@@ -1,8 +1,10 @@
+#include "ParameterTable.h"
 #include "PlayedSynth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -69,6 +71,27 @@ int filterCutoffRampSteps (const Rates& preparedRates)
     }
 
     return low + 1;
+}
+
+// What the engine takes from a snapshot, as numbers: its settings, the ramps' targets, the
+// envelopes' parameters and the glide length.
+std::vector<double> takenSettings (const SynthEngine& engine)
+{
+    const auto& state = engine.state;
+    const auto& s = state.settings;
+    const auto& lfo = s.lfo;
+    const auto envelope = state.voices[0].envelope.getParameters();
+
+    std::vector<double> taken { (double) s.osc1Waveform, (double) s.osc2Waveform, (double) s.sub1Waveform, (double) s.sub2Waveform,
+                                (double) s.osc1Octave, (double) s.osc1Semitone, (double) s.osc2Octave, (double) s.osc2Semitone,
+                                (double) s.subLock, envelope.attack, envelope.decay, envelope.sustain, envelope.release,
+                                (double) state.glideSteps, (double) s.voicing.limit, (double) s.voicing.mono, (double) s.voicing.legato,
+                                lfo.rate, (double) lfo.waveform, lfo.amount, (double) lfo.destination, (double) lfo.destination2 };
+
+    for (const auto& ramp : state.ramps.values)
+        taken.push_back (ramp.getTargetValue());
+
+    return taken;
 }
 
 struct Prepared
@@ -138,22 +161,20 @@ TEST (EnginePreparation, ARateNoDeviceRunsAtIsLimitedAndStillSoundsFinite)
     }
 }
 
-TEST (EnginePreparation, BindsAllThirtyNineParametersToTheTree)
+// Each parameter of the instrument's table moves what the engine takes from a block's snapshot.
+TEST (EnginePreparation, EveryParameterReachesTheEngine)
 {
-    BrulkBassAudioProcessor processor;
+    for (const auto& p : parameterTable)
+    {
+        SCOPED_TRACE (p.id);
+        PlayedSynth synth;
+        synth.block (1);
+        const auto before = takenSettings (synth.engine);
 
-    for (const auto& binding : SynthEngine::parameterBindings)
-        EXPECT_EQ (processor.engine.*binding.field, nullptr) << binding.identifier;
-
-    processor.prepareToPlay (48000.0, 512);
-
-    for (const auto& binding : SynthEngine::parameterBindings)
-        EXPECT_EQ (processor.engine.*binding.field, processor.parameters.getRawParameterValue (binding.identifier))
-            << binding.identifier;
-
-    EXPECT_EQ (processor.engine.osc1WaveformParam, processor.parameters.getRawParameterValue ("osc1_waveform"));
-    EXPECT_EQ (processor.engine.lfoDestination2Param, processor.parameters.getRawParameterValue ("lfo_destination_2"));
-    EXPECT_EQ (processor.engine.brulkAmountParam, processor.parameters.getRawParameterValue ("brulk_amount"));
+        synth.set (p.id, p.defaultValue - p.minimum < p.maximum - p.defaultValue ? p.maximum : p.minimum);
+        synth.block (1);
+        EXPECT_NE (takenSettings (synth.engine), before);
+    }
 }
 
 TEST (EnginePreparation, StartsFromTheConstructedDefaults)
@@ -230,7 +251,6 @@ TEST (EnginePreparation, ResetSilencesVoicesButKeepsSettings)
     EXPECT_EQ (e.state.settings.osc1Waveform, 4);
     EXPECT_EQ (e.state.settings.lfo.rate, 7.0f);
     EXPECT_TRUE (e.state.ramps[Ramp::masterLevel].isSmoothing());
-    EXPECT_NE (e.osc1WaveformParam, nullptr);
 }
 
 TEST (EnginePreparation, PreparingTwiceEqualsPreparingOnce)

@@ -50,7 +50,7 @@ TEST (Envelope, AttackReachesFullLevelInItsTime)
 
     // With no attack time a note starts in its decay from full level.
     PlayedSynth instant;
-    instant.engine.ampAttackParam->store (0.0f);
+    instant.processor.parameters.getRawParameterValue ("amp_attack")->store (0.0f);
     instant.block (1, { E::on (50) });
     EXPECT_FLOAT_EQ (nextLevel (instant.engine.state.voices[0]), 1.0f - 2.0f * 0.3f / (0.25f * 48000.0f));
 }

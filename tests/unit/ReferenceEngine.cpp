@@ -36,7 +36,7 @@ void ReferenceEngine::renderSamples (juce::AudioBuffer<float>& buffer, int start
     auto* first = channels > 0 ? buffer.getWritePointer (0, startSample) : nullptr;
     auto* second = channels > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
-    const auto polyphony = engine.monoMode() ? 1 : engine.voiceLimit();
+    const auto polyphony = state.settings.voicing.polyphony();
 
     for (size_t i = (size_t) polyphony; i < state.voices.size(); ++i)
         state.voices[i].clear();

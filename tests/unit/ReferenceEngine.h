@@ -10,7 +10,7 @@
 class ReferenceEngine
 {
 public:
-    explicit ReferenceEngine (SynthEngine& engineToRender) : engine (engineToRender), state (engineToRender.state) {}
+    explicit ReferenceEngine (SynthEngine& engineToRender) : state (engineToRender.state) {}
 
     // Replaces samples startSample .. startSample + numSamples - 1 of the first two channels, as
     // SynthEngine::renderSamples does.
@@ -40,6 +40,5 @@ private:
     float outputSample (float voiceSum, float lfo, const RampValues& ramps);
     float nextNoise (float tone);
 
-    SynthEngine& engine;
     EngineState& state;
 };

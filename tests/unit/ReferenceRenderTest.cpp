@@ -244,7 +244,7 @@ private:
             }
 
             if (event.on)
-                engine.noteOn (event.note, engine.voiceLimit(), engine.monoMode());
+                engine.noteOn (event.note);
             else
                 engine.noteOff (event.note);
         }
