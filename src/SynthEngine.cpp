@@ -18,23 +18,22 @@ float outputSample (float master, float filtered) noexcept
     return master * filtered * outputHeadroom;
 }
 
-// The same sample in both channels.
-void writeOutput (float* first, float* second, int i, float out) noexcept
+// The same samples in both channels.
+void writeChannels (float* first, float* second, const float* samples, int length) noexcept
 {
-    if (first != nullptr)
-        first[i] = out;
-
-    if (second != nullptr)
-        second[i] = out;
+    for (auto* channel : { first, second })
+        if (channel != nullptr)
+            std::copy_n (samples, length, channel);
 }
 } // namespace
 
-// The render's work space: the values a chunk shares, the voice groups' own, the voices' sum.
+// The render's work space: the values a chunk shares, the voice groups' own, the voices' sum and
+// the output.
 struct SynthEngine::Renderer
 {
     ChunkValues values;
     VoiceGroups groups;
-    std::array<float, chunkLength> voiceSum {};
+    std::array<float, chunkLength> voiceSum {}, output {};
 };
 
 SynthEngine::SynthEngine() : renderer (std::make_unique<Renderer>()) {}
@@ -113,25 +112,35 @@ void SynthEngine::renderSamples (juce::AudioBuffer<float>& buffer, int startSamp
 
     const LfoRouting routing (state.settings.lfo);
 
-    for (int done = 0; done < numSamples; done += chunkLength)
+    for (int done = 0; done < numSamples;)
     {
         const auto at = [done] (float* channel) { return channel != nullptr ? channel + done : nullptr; };
-        renderChunk (polyphony, routing, at (first), at (second), std::min (chunkLength, numSamples - done));
+        done += renderChunk (polyphony, routing, at (first), at (second), numSamples - done);
     }
 }
 
 // First the values that every voice and the output stage read, then each voice through the whole
-// chunk, then the output stage sample by sample.
-void SynthEngine::renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept
+// chunk, then the output stage sample by sample. Returns the chunk's length.
+int SynthEngine::renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int remaining) noexcept
 {
     if (staysSilent (polyphony, routing))
-        return renderSilence (first, second, length);
+    {
+        // With no ramp moving, nothing can end the silence before the stretch ends: it is rendered
+        // in one go.
+        const auto rampMoves = std::any_of (state.ramps.values.begin(), state.ramps.values.end(),
+                                            [] (const ParameterRamps::Value& ramp) { return ramp.isSmoothing(); });
+        const auto length = rampMoves ? std::min (chunkLength, remaining) : remaining;
+        renderSilence (first, second, length);
+        return length;
+    }
 
+    const auto length = std::min (chunkLength, remaining);
     auto& r = *renderer;
     r.values.fill (state, routing, length);
     std::fill_n (r.voiceSum.begin(), length, 0.0f);
     r.groups.render (state, r.values, polyphony, r.voiceSum.data(), length);
     renderOutput (routing, first, second, length);
+    return length;
 }
 
 //==============================================================================
@@ -168,18 +177,24 @@ void SynthEngine::renderSilence (float* first, float* second, int length) noexce
                                             values.ramp (Ramp::brulkAmount)[0]));
     state.filter.advance (length);
 
+    // The noise runs on: each sample of it waits for the one before, and the output's stores fill
+    // that time.
     values.fillNoiseCoefficients (state.sampleRate, length);
-    const auto& coefficients = values.noiseCoefficient;
-
-    if (coefficients.steady)
-        state.noise.advance (coefficients[0], length);
-    else
-        state.noise.advance (coefficients.values.data(), length);
-
-    const auto& master = values.ramp (Ramp::masterLevel);
+    const auto coefficients = values.noiseCoefficient.reader();
+    const auto master = values.ramp (Ramp::masterLevel).reader();
+    NoiseSource::Run noise (state.noise);
 
     for (int i = 0; i < length; ++i)
-        writeOutput (first, second, i, outputSample (master[i], 0.0f));
+    {
+        noise.next (coefficients[i]);
+        const auto out = outputSample (master[i], 0.0f);
+
+        if (first != nullptr)
+            first[i] = out;
+
+        if (second != nullptr)
+            second[i] = out;
+    }
 }
 
 //==============================================================================
@@ -187,26 +202,48 @@ void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* 
 {
     const auto& values = renderer->values;
     const auto& sum = renderer->voiceSum;
-    const auto& noiseLevel = values.ramp (Ramp::noiseLevel);
-    const auto& master = values.ramp (Ramp::masterLevel);
-
-    // Steady inputs give the filter the same settings at every sample: they are set once.
-    const auto filterSteady = values.ramp (Ramp::filterCutoff).steady && values.ramp (Ramp::filterKeyTrack).steady
-                              && values.lfoOutput.steady && values.ramp (Ramp::filterResonance).steady
-                              && values.ramp (Ramp::filterDrive).steady && values.ramp (Ramp::brulkAmount).steady;
-
-    auto compensation = filterSteady ? applyFilterSettings (filterSettingsAt (routing, 0)) : 0.0f;
+    auto& output = renderer->output;
+    const auto noiseLevel = values.ramp (Ramp::noiseLevel).reader();
+    const auto noiseCoefficient = values.noiseCoefficient.reader();
+    const auto master = values.ramp (Ramp::masterLevel).reader();
+    const auto mixShaper = values.mixShaper.reader();
     NoiseSource::Run noise (state.noise);
 
-    for (int i = 0; i < length; ++i)
+    // The noise joins the voices, the sum is shaped, filtered with the drive compensated, and
+    // scaled by the master level.
+    const auto outputLoop = [&] (auto&& filtered)
     {
-        const auto mix = values.mixShaper[i] (sum[(size_t) i] + noise.next (values.noiseCoefficient[i]) * noiseLevel[i]);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto mix = mixShaper[i] (sum[(size_t) i] + noise.next (noiseCoefficient[i]) * noiseLevel[i]);
+            output[(size_t) i] = outputSample (master[i], filtered (mix, i));
+        }
+    };
 
-        if (! filterSteady)
-            compensation = applyFilterSettings (filterSettingsAt (routing, i));
+    // Steady inputs give the filter the same settings at every sample: they are set once, and the
+    // filter runs through the chunk in registers. (An LFO that does not reach the cutoff moves it by
+    // a zero, whatever its sign.)
+    const auto filterSteady = values.ramp (Ramp::filterCutoff).steady && values.ramp (Ramp::filterKeyTrack).steady
+                              && (values.lfoOutput.steady || exactlyEqual (routing.cutoff, 0.0f))
+                              && values.ramp (Ramp::filterResonance).steady
+                              && values.ramp (Ramp::filterDrive).steady && values.ramp (Ramp::brulkAmount).steady;
 
-        writeOutput (first, second, i, outputSample (master[i], state.filter.processSample (mix) * compensation));
+    if (filterSteady)
+    {
+        const auto compensation = applyFilterSettings (filterSettingsAt (routing, 0));
+        LadderLowPass::Run filter (state.filter);
+        outputLoop ([&] (float mix, int) { return filter.next (mix) * compensation; });
     }
+    else
+    {
+        outputLoop ([&] (float mix, int i)
+        {
+            const auto compensation = applyFilterSettings (filterSettingsAt (routing, i));
+            return state.filter.processSample (mix) * compensation;
+        });
+    }
+
+    writeChannels (first, second, output.data(), length);
 }
 
 FilterSettings SynthEngine::filterSettingsAt (const LfoRouting& routing, int i) noexcept

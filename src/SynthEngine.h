@@ -54,7 +54,7 @@ public:
 private:
     struct Renderer;
 
-    void renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int length) noexcept;
+    int renderChunk (int polyphony, const LfoRouting& routing, float* first, float* second, int remaining) noexcept;
     bool staysSilent (int polyphony, const LfoRouting& routing) const noexcept;
     void renderSilence (float* first, float* second, int length) noexcept;
     void renderOutput (const LfoRouting& routing, float* first, float* second, int length) noexcept;

@@ -43,7 +43,12 @@ void ChunkValues::fill (EngineState& state, const LfoRouting& routing, int lengt
     fillDrift (state, length);
     fillPulseWidths (routing, length);
     fillLfoPitch (lfoPitch1, routing.pitch1, length);
-    fillLfoPitch (lfoPitch2, routing.pitch2, length);
+
+    // Both oscillators' pitches moved by as many slots take the same factor.
+    if (routing.pitch2 == routing.pitch1)
+        lfoPitch2 = lfoPitch1;
+    else
+        fillLfoPitch (lfoPitch2, routing.pitch2, length);
 
     pitchSteady = ramp (Ramp::osc1FineRatio).steady && ramp (Ramp::osc2FineRatio).steady && drift1.steady
                   && drift2.steady && lfoPitch1.steady && lfoPitch2.steady;

@@ -21,6 +21,18 @@ struct Track
         steady = true;
     }
 
+    // The values read through a pointer and a stride of their own: a loop that stores samples
+    // keeps them in registers, where it could not tell its stores from the track's.
+    struct Reader
+    {
+        const Value& operator[] (int i) const noexcept { return values[(size_t) i * stride]; }
+
+        const Value* values;
+        size_t stride;
+    };
+
+    Reader reader() const noexcept { return { values.data(), steady ? 0u : 1u }; }
+
     std::array<Value, chunkLength> values {};
     bool steady = false;
 };

@@ -10,54 +10,12 @@ namespace
 {
 constexpr float rampSeconds = 0.05f;
 
-// The saturating curve, tanh over [-5, 5] (beyond it, its value at the nearer end), sampled at
-// 128 evenly spaced points and read between them along straight lines.
-constexpr int saturationPoints = 128;
-constexpr float saturationLimit = 5.0f;
-
-struct SaturationTable
-{
-    // Each point's value and the rise to the next (the last point repeats, so the top end reads
-    // a rise of 0).
-    std::array<float, saturationPoints + 1> value {}, rise {};
-    float scale = 0.0f, offset = 0.0f;
-};
-
 // The library's tanh, called at run time: a compiler that evaluates it while compiling rounds it
 // correctly, and the library's own result differs from that in its last bit now and then.
 float libraryTanh (float x) noexcept
 {
     const volatile float input = x;
     return std::tanh ((float) input);
-}
-
-const SaturationTable saturationTable = []
-{
-    SaturationTable table;
-    const auto last = (float) (saturationPoints - 1);
-    table.scale = last / (saturationLimit - -saturationLimit);
-    table.offset = saturationLimit * table.scale;
-
-    for (int i = 0; i < saturationPoints; ++i)
-        table.value[(size_t) i] = libraryTanh (-saturationLimit + (2.0f * saturationLimit * (float) i) / last);
-
-    table.value[saturationPoints] = table.value[saturationPoints - 1];
-
-    for (int i = 0; i < saturationPoints; ++i)
-        table.rise[(size_t) i] = table.value[(size_t) i + 1] - table.value[(size_t) i];
-
-    return table;
-}();
-
-// The curve at x. An input beyond the range reads the nearer end, NaN the lower one.
-inline float saturate (float x) noexcept
-{
-    const auto& table = saturationTable;
-    const auto limited = std::min (saturationLimit, std::max (-saturationLimit, x));
-    const auto index = table.scale * limited + table.offset;
-    const auto point = (unsigned int) index;
-    const auto fraction = index - (float) point;
-    return table.value[point] + fraction * table.rise[point];
 }
 
 // The drive's level gains: the louder the drive, the lower the gain.
@@ -70,15 +28,6 @@ float gainForDrive (float drive) noexcept
 // own last output that the cutoff sets (1 / 1.3 and 0.3 / 1.3 of what the cutoff leaves).
 constexpr float newInputShare = 0.76923076923f, previousInputShare = 0.23076923076f;
 
-// The resonance feeds the last stage back, less half the driven input.
-constexpr float inputCompensation = 0.5f;
-
-// The output taps the four stages' outputs with the weights of a 24 dB low-pass: only the last is
-// heard, raised by 1.2. The others add a zero, whose sign only shows when the last one gives a zero.
-constexpr float outputGain = 1.2f;
-constexpr float unheardTap = 0.0f * outputGain;
-constexpr float heardTap = 1.0f * outputGain;
-
 bool isPositiveZero (float value) noexcept
 {
     uint32_t bits;
@@ -87,16 +36,26 @@ bool isPositiveZero (float value) noexcept
 }
 } // namespace
 
-//==============================================================================
-float LadderLowPass::Ramp::next() noexcept
+const LadderLowPass::SaturationTable LadderLowPass::saturationTable = []
 {
-    if (countdown <= 0)
-        return target;
+    SaturationTable table;
+    const auto last = (float) (SaturationTable::points - 1);
+    const auto limit = SaturationTable::limit;
+    table.scale = last / (limit - -limit);
+    table.offset = limit * table.scale;
 
-    current = --countdown > 0 ? current + step : target;
-    return current;
-}
+    for (int i = 0; i < SaturationTable::points; ++i)
+        table.value[(size_t) i] = libraryTanh (-limit + (2.0f * limit * (float) i) / last);
 
+    table.value[SaturationTable::points] = table.value[SaturationTable::points - 1];
+
+    for (int i = 0; i < SaturationTable::points; ++i)
+        table.rise[(size_t) i] = table.value[(size_t) i + 1] - table.value[(size_t) i];
+
+    return table;
+}();
+
+//==============================================================================
 // Any new target restarts the ramp from where it stands; with no length the value jumps.
 void LadderLowPass::Ramp::setTarget (float newTarget) noexcept
 {
@@ -206,52 +165,22 @@ void LadderLowPass::advance (int samples) noexcept
     held = coefficientsFromRamps();
 }
 
-LadderLowPass::Coefficients LadderLowPass::coefficientsFromRamps() const noexcept
+LadderLowPass::Coefficients LadderLowPass::coefficientsAt (float pole, float scaledResonance) noexcept
 {
-    const auto pole = cutoffRamp.current;
     const auto g = pole * -1.0f + 1.0f;
-    return { pole, g * newInputShare, g * previousInputShare, resonanceRamp.current * -4.0f };
+    return { pole, g * newInputShare, g * previousInputShare, scaledResonance * -4.0f };
 }
 
 //==============================================================================
-// One sample through the stages of a state, with the coefficients and drive given.
-inline float LadderLowPass::step (State& s, float input, const Coefficients& c, const Drive& drive) noexcept
-{
-    const auto in = drive.inputGain * saturate (drive.input * input);
-    const auto a = in + c.feedback * (drive.feedbackGain * saturate (drive.feedback * s[4]) - in * inputCompensation);
-    const auto b = c.previousWeight * s[0] + c.pole * s[1] + c.inputWeight * a;
-    const auto cc = c.previousWeight * s[1] + c.pole * s[2] + c.inputWeight * b;
-    const auto d = c.previousWeight * s[2] + c.pole * s[3] + c.inputWeight * cc;
-    const auto e = c.previousWeight * s[3] + c.pole * s[4] + c.inputWeight * d;
-    s = { a, b, cc, d, e };
-    return a * unheardTap + b * unheardTap + cc * unheardTap + d * unheardTap + e * heardTap;
-}
-
 float LadderLowPass::processSample (float input) noexcept
 {
-    if (settingsMove())
-    {
-        cutoffRamp.next();
-        resonanceRamp.next();
-        held = coefficientsFromRamps();
-    }
-
-    return step (state, input, held, drive);
+    return nextSample (input, state, cutoffRamp, resonanceRamp, held, drive, feedbackStretch);
 }
 
-// Sample by sample while the ramps move, then with the coefficients they rest at. The state runs
-// in a local there, which the stores of the output cannot be taken to touch: it stays in registers.
 void LadderLowPass::process (const float* input, float* output, int length) noexcept
 {
-    int i = 0;
+    Run run (*this);
 
-    for (; i < length && settingsMove(); ++i)
-        output[i] = processSample (input[i]);
-
-    auto running = state;
-
-    for (; i < length; ++i)
-        output[i] = step (running, input[i], held, drive);
-
-    state = running;
+    for (int i = 0; i < length; ++i)
+        output[i] = run.next (input[i]);
 }

@@ -11,19 +11,3 @@ float NoiseSource::coefficientFor (float tone, double sampleRate) noexcept
     const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) sampleRate);
     return std::clamp (1.0f - pole, 0.0f, 1.0f);
 }
-
-void NoiseSource::advance (float coefficient, int samples) noexcept
-{
-    Run run (*this);
-
-    for (int i = 0; i < samples; ++i)
-        run.next (coefficient);
-}
-
-void NoiseSource::advance (const float* coefficients, int samples) noexcept
-{
-    Run run (*this);
-
-    for (int i = 0; i < samples; ++i)
-        run.next (coefficients[i]);
-}

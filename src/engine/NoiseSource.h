@@ -15,10 +15,6 @@ struct NoiseSource
     // below) to 12 kHz (tone 1).
     static float coefficientFor (float tone, double sampleRate) noexcept;
 
-    // As many samples on, at a steady coefficient or at each sample's own.
-    void advance (float coefficient, int samples) noexcept;
-    void advance (const float* coefficients, int samples) noexcept;
-
     // The generator and its filter through a loop. Their state runs in locals and is stored when
     // the run ends: the loop's stores of samples cannot be taken to touch it, so it stays in
     // registers.

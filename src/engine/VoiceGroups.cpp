@@ -13,12 +13,20 @@ bool sameBits (float a, float b) noexcept
     return std::memcmp (&a, &b, sizeof (a)) == 0;
 }
 
-// The envelope's level at each sample, up to and including the one at which it falls idle, every
-// stride-th value of levels; returns how many samples that is. An envelope that gives the same
-// level twice running holds it: it sustains, or its step no longer moves its level (a step that
-// moved it on would have given another level or ended the stage with one). Only new settings or
-// notes move it again, and they come between render calls: the chunk's other samples take that level.
-int envelopeLevels (juce::ADSR& envelope, float* levels, int stride, int length) noexcept
+// How far an envelope's levels were computed through a chunk: the samples it works through (up to
+// and including the one at which it falls idle), and from which sample on it holds a level.
+struct EnvelopeRun
+{
+    int worked, heldFrom;
+    float held;
+};
+
+// The envelope's level at each sample it works through, every stride-th value of levels, until it
+// holds a level. An envelope that gives the same level twice running holds it: it sustains, or its
+// step no longer moves its level (a step that moved it on would have given another level or ended
+// the stage with one). Only new settings or notes move it again, and they come between render
+// calls: the chunk's other samples take that level, which the caller fills in.
+EnvelopeRun envelopeLevels (juce::ADSR& envelope, float* levels, int stride, int length) noexcept
 {
     // Run on a copy, so that the stores of the levels cannot be taken to touch the envelope's
     // state and that state stays in registers.
@@ -35,15 +43,13 @@ int envelopeLevels (juce::ADSR& envelope, float* levels, int stride, int length)
 
         if (sameBits (level, previous) && running.isActive())
         {
-            while (++i < length)
-                levels[stride * i] = level;
-
-            break;
+            envelope = running;
+            return { length, i + 1, level };
         }
     }
 
     envelope = running;
-    return i;
+    return { i, i, level };
 }
 
 // Each oscillator's row of a chunk's values.
@@ -171,18 +177,43 @@ private:
     // Each voice's envelope levels; returns the most samples a voice of the group works through.
     int runEnvelopes (Group& group, int length) noexcept
     {
+        std::array<EnvelopeRun, maxGroupVoices> runs {};
         int span = 0;
 
         for (int v = 0; v < group.count; ++v)
         {
             auto& envelope = group.voices[(size_t) v]->envelope;
-            const auto worked = envelopeLevels (envelope, work.levels.data() + v, group.count, length);
+            runs[(size_t) v] = envelopeLevels (envelope, work.levels.data() + v, group.count, length);
+            const auto worked = runs[(size_t) v].worked;
             group.worked[(size_t) v] = worked;
             group.heard[(size_t) v] = envelope.isActive() ? worked : worked - 1;
             span = std::max (span, worked);
         }
 
+        fillHeldLevels (runs, group.count, length);
         return span;
+    }
+
+    // The levels the envelopes hold: each voice's alone until every voice of the group holds, then
+    // all of them at once, sample by sample (a voice that does not hold keeps its own levels).
+    void fillHeldLevels (const std::array<EnvelopeRun, maxGroupVoices>& runs, int count, int length) noexcept
+    {
+        int allHeld = 0;
+        std::array<float, maxGroupVoices> held {};
+
+        for (int v = 0; v < count; ++v)
+        {
+            const auto& run = runs[(size_t) v];
+            allHeld = std::max (allHeld, run.heldFrom < run.worked ? run.heldFrom : length);
+            held[(size_t) v] = run.held;
+        }
+
+        for (int v = 0; v < count; ++v)
+            for (int i = runs[(size_t) v].heldFrom; i < std::min (allHeld, runs[(size_t) v].worked); ++i)
+                work.levels[(size_t) (i * count + v)] = held[(size_t) v];
+
+        for (int i = allHeld; i < length; ++i)
+            std::copy_n (held.begin(), count, work.levels.begin() + i * count);
     }
 
     // With the group's glides at rest and every other pitch factor steady, each oscillator advances
@@ -221,15 +252,9 @@ private:
         else
         {
             for (int v = 0; v < count; ++v)
-                fillVoiceSteps (*group.voices[(size_t) v], v, count, group.worked[(size_t) v], span);
+                fillVoiceFrequencies (*group.voices[(size_t) v], v, count, group.worked[(size_t) v], span);
 
-            const auto rate = state.sampleRate;
-
-            for (auto& row : work.steps)
-                for (int n = 0; n < span * count; ++n)
-                    row[(size_t) n] = row[(size_t) n] / rate;
-
-            runPhases (count, phases, rowsOf (std::as_const (work.steps)), rowsOf (work.phases), span);
+            runPhases (count, phases, rowsOf (std::as_const (work.frequencies)), state.sampleRate, rowsOf (work.phases), span);
         }
 
         for (int v = 0; v < count; ++v)
@@ -243,10 +268,10 @@ private:
     }
 
     // Each sample's oscillator frequencies while the pitch moves, in the voice's lane; each glide
-    // steps once per sample the voice works through. Past that the steps are 0.
-    void fillVoiceSteps (Voice& voice, int lane, int lanes, int worked, int span) noexcept
+    // steps once per sample the voice works through. Past that the frequencies are 0.
+    void fillVoiceFrequencies (Voice& voice, int lane, int lanes, int worked, int span) noexcept
     {
-        auto& steps = work.steps;
+        auto& rows = work.frequencies;
 
         for (int i = 0; i < span; ++i)
         {
@@ -258,12 +283,12 @@ private:
                 const auto glide2 = voice.osc2Frequency.getNextValue();
                 const auto frequencies = oscillatorFrequencies (glide1, glide2, i);
 
-                for (size_t k = 0; k < steps.size(); ++k)
-                    steps[k][n] = frequencies[k];
+                for (size_t k = 0; k < rows.size(); ++k)
+                    rows[k][n] = frequencies[k];
             }
             else
             {
-                for (auto& row : steps)
+                for (auto& row : rows)
                     row[n] = 0.0;
             }
         }
@@ -271,34 +296,24 @@ private:
 
     // What each voice adds at each sample, the group's voices side by side, then the sums in voice
     // order per sample. A voice adds -0 where it is not heard, which leaves any sum as it was. The
-    // sub grind and the shaper are left out of the loop where they stay identities through the chunk.
+    // sub grind and the shaper are left out where they stay identities through the chunk.
     template <int lanes, bool grinds, bool shapes>
     void addGroup (const Group& group, int span) noexcept
     {
-        const auto& waves = work.waves;
+        auto& oscMixes = work.oscMixes;
+        auto& subMixes = work.subMixes;
         auto& contributions = work.contributions;
-        const auto& osc1Level = values.ramp (Ramp::osc1Level);
-        const auto& osc2Level = values.ramp (Ramp::osc2Level);
-        const auto& sub1Level = values.ramp (Ramp::sub1Level);
-        const auto& sub2Level = values.ramp (Ramp::sub2Level);
+        const auto count = span * lanes;
+        mixOscillators<lanes> (span);
 
-        for (int i = 0; i < span; ++i)
-        {
-            for (int v = 0; v < lanes; ++v)
-            {
-                const auto n = (size_t) (i * lanes + v);
-                auto oscMix = waves[0][n] * osc1Level[i] + waves[1][n] * osc2Level[i];
-                auto subMix = waves[2][n] * sub1Level[i] + waves[3][n] * sub2Level[i];
+        if constexpr (grinds)
+            forEachValue<lanes> (span, [&] (int i, size_t n) { subMixes[n] = subGrindShape (subMixes[n], values.clampedGrind[i]); });
 
-                if constexpr (grinds)
-                    subMix = subGrindShape (subMix, values.clampedGrind[i]);
+        if constexpr (shapes)
+            forEachValue<lanes> (span, [&] (int i, size_t n) { oscMixes[n] = values.voiceShaper[i] (oscMixes[n]); });
 
-                if constexpr (shapes)
-                    oscMix = values.voiceShaper[i] (oscMix);
-
-                contributions[n] = work.levels[n] * (subMix + oscMix);
-            }
-        }
+        for (int n = 0; n < count; ++n)
+            contributions[(size_t) n] = work.levels[(size_t) n] * (subMixes[(size_t) n] + oscMixes[(size_t) n]);
 
         for (int v = 0; v < lanes; ++v)
             for (int i = group.heard[(size_t) v]; i < span; ++i)
@@ -312,6 +327,58 @@ private:
                 total = total + contributions[(size_t) (i * lanes + v)];
 
             sum[i] = total;
+        }
+    }
+
+    // Runs an action on each of the group's values through a chunk, with its sample and its index.
+    template <int lanes, typename Action>
+    static void forEachValue (int span, Action&& action) noexcept
+    {
+        for (int i = 0; i < span; ++i)
+            for (int v = 0; v < lanes; ++v)
+                action (i, (size_t) (i * lanes + v));
+    }
+
+    // Each voice's main oscillators and its sub-oscillators, each mixed by their levels: in one run
+    // over the group's values where the levels hold through the chunk, sample by sample where they
+    // move.
+    template <int lanes>
+    void mixOscillators (int span) noexcept
+    {
+        const auto& w = work.waves;
+        auto* oscMixes = work.oscMixes.data();
+        auto* subMixes = work.subMixes.data();
+        const std::array<const Track<float>*, oscillatorsPerVoice> levels {
+            &values.ramp (Ramp::osc1Level), &values.ramp (Ramp::osc2Level), &values.ramp (Ramp::sub1Level), &values.ramp (Ramp::sub2Level)
+        };
+
+        const auto mix = [&] (size_t n, const std::array<float, oscillatorsPerVoice>& l)
+        {
+            oscMixes[n] = w[0][n] * l[0] + w[1][n] * l[1];
+            subMixes[n] = w[2][n] * l[2] + w[3][n] * l[3];
+        };
+
+        const auto levelsAt = [&levels] (int i) -> std::array<float, oscillatorsPerVoice>
+        {
+            return { (*levels[0])[i], (*levels[1])[i], (*levels[2])[i], (*levels[3])[i] };
+        };
+
+        if (std::all_of (levels.begin(), levels.end(), [] (const Track<float>* level) { return level->steady; }))
+        {
+            const auto l = levelsAt (0);
+
+            for (int n = 0; n < span * lanes; ++n)
+                mix ((size_t) n, l);
+        }
+        else
+        {
+            for (int i = 0; i < span; ++i)
+            {
+                const auto l = levelsAt (i);
+
+                for (int v = 0; v < lanes; ++v)
+                    mix ((size_t) (i * lanes + v), l);
+            }
         }
     }
 

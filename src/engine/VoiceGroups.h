@@ -25,12 +25,13 @@ public:
     template <typename Value>
     using OscillatorRows = std::array<std::array<Value, groupValues>, oscillatorsPerVoice>;
 
-    // A group's own values through a chunk: envelope levels, and per oscillator its phase steps
-    // while they move, its phases and its wave values; then what each voice adds at each sample.
+    // A group's own values through a chunk: envelope levels, and per oscillator its frequencies
+    // while they move, its phases and its wave values; each voice's mixes of its main and of its
+    // sub-oscillators, and what it adds at each sample.
     struct Work
     {
-        std::array<float, groupValues> levels {}, contributions {};
-        OscillatorRows<double> steps {}, phases {};
+        std::array<float, groupValues> levels {}, oscMixes {}, subMixes {}, contributions {};
+        OscillatorRows<double> frequencies {}, phases {};
         OscillatorRows<float> waves {};
     };
 

@@ -287,7 +287,7 @@ std::vector<float> compareWithTheReference (Style style, uint32_t firstSeed, int
         const auto reference = ScriptedHost (seed, referenceRender, style).play (blocksPerScript);
         heard.insert (heard.end(), reference.samples.begin(), reference.samples.end());
 
-        for (const auto path : { VectorPath::avx2, VectorPath::sse2, VectorPath::none })
+        for (const auto path : { VectorPath::avx512, VectorPath::avx2, VectorPath::sse2, VectorPath::none })
         {
             limitVectorPath (path);
             const auto rendered = ScriptedHost (seed, engineRender, style).play (blocksPerScript);
@@ -297,7 +297,7 @@ std::vector<float> compareWithTheReference (Style style, uint32_t firstSeed, int
         }
     }
 
-    limitVectorPath (VectorPath::avx2);
+    limitVectorPath (VectorPath::avx512);
     return heard;
 }
 

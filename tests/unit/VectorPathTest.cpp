@@ -48,10 +48,10 @@ std::vector<float> playedPassage()
 
 TEST (VectorPaths, EveryPathRendersTheSameSamples)
 {
-    limitVectorPath (VectorPath::avx2);
+    limitVectorPath (VectorPath::avx512);
     const auto widest = playedPassage();
 
-    for (const auto narrower : { VectorPath::sse2, VectorPath::none })
+    for (const auto narrower : { VectorPath::avx2, VectorPath::sse2, VectorPath::none })
     {
         limitVectorPath (narrower);
         const auto samples = playedPassage();
@@ -61,6 +61,6 @@ TEST (VectorPaths, EveryPathRendersTheSameSamples)
             << "vector path " << (int) narrower;
     }
 
-    limitVectorPath (VectorPath::avx2);
+    limitVectorPath (VectorPath::avx512);
     EXPECT_GT (peak (widest, 0, widest.size()), 0.01f);
 }
