@@ -45,7 +45,7 @@ void ChunkValues::fill (EngineState& state, const LfoRouting& routing, int lengt
     fillLfoPitch (lfoPitch1, routing.pitch1, length);
 
     // Both oscillators' pitches moved by as many slots take the same factor.
-    if (routing.pitch2 == routing.pitch1)
+    if (routing.pitch2 == routing.pitch1 && ! lfoPitch1.steady)
         lfoPitch2 = lfoPitch1;
     else
         fillLfoPitch (lfoPitch2, routing.pitch2, length);

@@ -425,6 +425,68 @@ BRULK_KERNEL_STEP void runPhasesInLanes (GroupValues& phases, const GroupValues&
             lanes[k][j].store (phases[k].data() + j * (size_t) Lanes::width);
 }
 
+// One value per oscillator of a voice.
+using VoiceValues = std::array<double, oscillatorsPerVoice>;
+
+// A voice's values of its oscillators side by side, in as many lanes as they take.
+template <typename Lanes>
+BRULK_KERNEL_STEP auto voiceLanes (const VoiceValues& values) noexcept
+{
+    std::array<Lanes, oscillatorsPerVoice / Lanes::width> lanes;
+
+    for (size_t j = 0; j < lanes.size(); ++j)
+        lanes[j] = Lanes::load (values.data() + j * (size_t) Lanes::width);
+
+    return lanes;
+}
+
+// The values of voice 0 in each oscillator's row, at index at.
+BRULK_KERNEL_STEP VoiceValues voiceValuesAt (const GroupConstRows& rows, size_t at) noexcept
+{
+    return { rows[0][at], rows[1][at], rows[2][at], rows[3][at] };
+}
+
+// One voice's phases in lanes: its four oscillators side by side, in as many lanes as they take.
+template <typename Lanes, bool fixedSteps>
+BRULK_KERNEL_STEP void runVoicePhasesInLanes (GroupValues& phases, const GroupValues& fixedStep, GroupConstRows frequencies,
+                                              double sampleRate, GroupRows rows, int length) noexcept
+{
+    constexpr size_t width = Lanes::width;
+    auto lanes = voiceLanes<Lanes> ({ phases[0][0], phases[1][0], phases[2][0], phases[3][0] });
+    const auto fixedLanes = voiceLanes<Lanes> ({ fixedStep[0][0], fixedStep[1][0], fixedStep[2][0], fixedStep[3][0] });
+    const Lanes rate { sampleRate };
+    VoiceValues now;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto frequencyLanes = voiceLanes<Lanes> (fixedSteps ? VoiceValues {} : voiceValuesAt (frequencies, (size_t) i));
+
+        for (size_t j = 0; j < lanes.size(); ++j)
+        {
+            lanes[j].store (now.data() + j * width);
+            lanes[j] = wrappedPhase (lanes[j] + (fixedSteps ? fixedLanes[j] : frequencyLanes[j] / rate));
+        }
+
+        for (size_t k = 0; k < now.size(); ++k)
+            rows[k][i] = now[k];
+    }
+
+    for (size_t j = 0; j < lanes.size(); ++j)
+        lanes[j].store (now.data() + j * width);
+
+    for (size_t k = 0; k < now.size(); ++k)
+        phases[k][0] = now[k];
+}
+
+#if BRULK_AVX2
+template <bool fixedSteps>
+BRULK_AVX2_FUNCTION void runVoicePhasesInAvx2Lanes (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
+                                                    double sampleRate, const GroupRows& rows, int length) noexcept
+{
+    runVoicePhasesInLanes<Avx2Lanes, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+}
+#endif
+
 #if BRULK_AVX2
 template <bool fixedSteps>
 BRULK_AVX2_FUNCTION void runPhasesInAvx2Lanes (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
@@ -434,11 +496,25 @@ BRULK_AVX2_FUNCTION void runPhasesInAvx2Lanes (GroupValues& phases, const GroupV
 }
 #endif
 
-// The widest lanes that the path offers and a row of the group's voices fills.
+// The widest lanes that the path offers and a row of the group's voices fills; a voice alone takes
+// its oscillators side by side instead.
 template <int voices, bool fixedSteps>
 void runPhasesOnAPath (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
                        double sampleRate, const GroupRows& rows, int length) noexcept
 {
+    if constexpr (voices == 1)
+    {
+       #if BRULK_AVX2
+        if (mayTake (VectorPath::avx2))
+            return runVoicePhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+       #endif
+
+       #if BRULK_SSE2
+        if (mayTake (VectorPath::sse2))
+            return runVoicePhasesInLanes<Sse2Lanes, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+       #endif
+    }
+
    #if BRULK_AVX2
     if constexpr (voices % Avx2Lanes::width == 0)
         if (mayTake (VectorPath::avx2))

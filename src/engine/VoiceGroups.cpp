@@ -212,8 +212,11 @@ private:
             for (int i = runs[(size_t) v].heldFrom; i < std::min (allHeld, runs[(size_t) v].worked); ++i)
                 work.levels[(size_t) (i * count + v)] = held[(size_t) v];
 
-        for (int i = allHeld; i < length; ++i)
-            std::copy_n (held.begin(), count, work.levels.begin() + i * count);
+        if (count == 1)
+            std::fill (work.levels.begin() + allHeld, work.levels.begin() + length, held[0]);
+        else
+            for (int i = allHeld; i < length; ++i)
+                std::copy_n (held.begin(), count, work.levels.begin() + i * count);
     }
 
     // With the group's glides at rest and every other pitch factor steady, each oscillator advances
