@@ -134,7 +134,7 @@ TEST (VoiceAllocation, MonoAndLegatoRules)
     EXPECT_EQ (mixed.engine.state.voices[0].note, 55);
 }
 
-TEST (VoiceAllocation, GlideFollowsTheSummaryTable)
+TEST (VoiceAllocation, ANoteGlidesByModeLegatoAndTheOtherVoices)
 {
     struct Case
     {
