@@ -53,10 +53,11 @@ void timeBlocks (benchmark::State& state, ProcessBlock&& processBlock)
     state.counters["ns_per_sample"] = seconds * 1.0e9 / ((double) state.iterations() * blockSize);
 }
 
-void ladderLowPass (benchmark::State& state)
+// Either filter through blocks, set alike: in one call per block while its settings hold, one
+// sample at a time while its cutoff moves.
+template <typename Filter, typename ProcessBlock, typename ProcessSample>
+void timeFilter (benchmark::State& state, Filter& filter, ProcessBlock&& processBlock, ProcessSample&& processSample)
 {
-    LadderLowPass filter;
-    filter.prepare (sampleRate);
     filter.setCutoffFrequencyHz (800.0f);
     filter.setResonance (0.6f);
     filter.setDrive (1.6f);
@@ -69,14 +70,14 @@ void ladderLowPass (benchmark::State& state)
     {
         if (state.range (0) == held)
         {
-            filter.process (input.data(), output.data(), blockSize);
+            processBlock (input, output);
         }
         else
         {
             for (size_t i = 0; i < output.size(); ++i)
             {
                 filter.setCutoffFrequencyHz (cutoff[i]);
-                output[i] = filter.processSample (input[i]);
+                output[i] = processSample (input[i]);
             }
         }
 
@@ -84,18 +85,24 @@ void ladderLowPass (benchmark::State& state)
     });
 }
 
+void ladderLowPass (benchmark::State& state)
+{
+    LadderLowPass filter;
+    filter.prepare (sampleRate);
+
+    const auto processBlock = [&filter] (const std::vector<float>& input, std::vector<float>& output)
+    {
+        filter.process (input.data(), output.data(), blockSize);
+    };
+
+    timeFilter (state, filter, processBlock, [&filter] (float sample) { return filter.processSample (sample); });
+}
+
 void frameworkLadderFilter (benchmark::State& state)
 {
     juce::dsp::LadderFilter<float> filter;
     filter.prepare ({ sampleRate, (juce::uint32) blockSize, 1 });
     filter.setMode (juce::dsp::LadderFilterMode::LPF24);
-    filter.setCutoffFrequencyHz (800.0f);
-    filter.setResonance (0.6f);
-    filter.setDrive (1.6f);
-
-    const auto input = sawBlock();
-    const auto cutoff = movingCutoff();
-    std::vector<float> output (blockSize);
 
     const auto process = [&filter] (float* samples, size_t length)
     {
@@ -103,25 +110,13 @@ void frameworkLadderFilter (benchmark::State& state)
         filter.process (juce::dsp::ProcessContextReplacing<float> (block));
     };
 
-    timeBlocks (state, [&]
+    const auto processBlock = [&process] (const std::vector<float>& input, std::vector<float>& output)
     {
         output = input;
+        process (output.data(), output.size());
+    };
 
-        if (state.range (0) == held)
-        {
-            process (output.data(), output.size());
-        }
-        else
-        {
-            for (size_t i = 0; i < output.size(); ++i)
-            {
-                filter.setCutoffFrequencyHz (cutoff[i]);
-                process (output.data() + i, 1);
-            }
-        }
-
-        benchmark::DoNotOptimize (output.data());
-    });
+    timeFilter (state, filter, processBlock, [&process] (float sample) { process (&sample, 1); return sample; });
 }
 } // namespace
 

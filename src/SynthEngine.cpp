@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr double defaultGlideSeconds = 0.001;
 constexpr float outputHeadroom = 0.25f;
+
 // The output stage's last step: the master level and the fixed headroom.
 float outputSample (float master, float filtered) noexcept
 {
@@ -46,7 +46,8 @@ void SynthEngine::prepare (double newSampleRate)
     state.sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0
                          ? std::clamp (newSampleRate, lowestSampleRate, highestSampleRate)
                          : defaultSampleRate;
-    state.glideSteps = glideStepsFor (defaultGlideSeconds, state.sampleRate);
+    // The voices' glide ramps take the default glide's length until the settings give another.
+    state.glideSteps = glideStepsFor (EngineSettings().glideSeconds, state.sampleRate);
 
     for (auto& voice : state.voices)
     {
@@ -163,7 +164,8 @@ bool SynthEngine::staysSilent (int polyphony, const LfoRouting& routing) const n
 
 // Only what a later sound hears moves, each piece by the same advance as in a sounding chunk: the
 // ramps, the LFO's and the drift's phases, the filter's settings and their ramps, the noise
-// generator and its tone filter.
+// generator and its tone filter. With no ramp moving, the stretch may be longer than a chunk: the
+// ramps then only give their one steady value.
 void SynthEngine::renderSilence (float* first, float* second, int length) noexcept
 {
     auto& values = renderer->values;
