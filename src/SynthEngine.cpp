@@ -45,7 +45,7 @@ void SynthEngine::prepare (double newSampleRate)
 {
     state.sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0
                          ? std::clamp (newSampleRate, lowestSampleRate, highestSampleRate)
-                         : defaultSampleRate;
+                         : EngineState::defaultSampleRate;
     // The voices' glide ramps take the default glide's length until the settings give another.
     state.glideSteps = glideStepsFor (EngineSettings().glideSeconds, state.sampleRate);
 

@@ -15,8 +15,6 @@
 class SynthEngine
 {
 public:
-    static constexpr double defaultSampleRate = 44100.0;
-
     // No device runs outside these rates. Beyond the highest, the lengths in samples that the
     // framework converts to int would overflow; below the lowest, phase steps would not be finite.
     static constexpr double lowestSampleRate = 1.0;

@@ -33,7 +33,9 @@ struct NoteMemory
 // engine has been prepared.
 struct EngineState
 {
-    double sampleRate = 44100.0;
+    static constexpr double defaultSampleRate = 44100.0;
+
+    double sampleRate = defaultSampleRate;
     EngineSettings settings;
 
     // Length in samples that the next glide takes; the voices' ramps receive it at the note-on
