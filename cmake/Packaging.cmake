@@ -13,7 +13,8 @@ install(TARGETS brulk-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES packaging/brulk-bass.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES packaging/brulk-bass.svg DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES packaging/copyright DESTINATION "${BRULK_DOC_DIR}")
-# The system-wide VST3 preset folder on Linux, one sub-folder per category.
+# The system-wide VST3 preset folder on Linux, the factory presets side by side. (The LV2 presets
+# are inside the LV2 bundle.)
 install(DIRECTORY "${BRULK_VSTPRESETS_FOLDER}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Qorvandel/Brulk Bass")
 
 # The bundles and the renamed application are copied rather than installed as targets, so an install
@@ -32,7 +33,7 @@ install(CODE [[
 set(generated "${CMAKE_BINARY_DIR}/packaging")
 add_custom_command(OUTPUT "${generated}/brulk-render.1.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${generated}"
-    COMMAND help2man --no-info --section 1 --name "play a MIDI file through the Brulk Bass instrument into a WAV file"
+    COMMAND help2man --no-info --section 1 --name "play a MIDI file through the Brulk Bass instrument into a sound file"
             --output "${generated}/brulk-render.1" "$<TARGET_FILE:brulk-render>"
     COMMAND gzip -9nf "${generated}/brulk-render.1"
     DEPENDS brulk-render

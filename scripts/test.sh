@@ -43,7 +43,7 @@ scripts/configure.sh build-asan "${sanitized[@]}" -DBRULK_FUZZERS=ON \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$asan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$asan_flags"
 cmake --build build-asan --parallel 2
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/framework-leaks.supp" run_tests build-asan
+    run_tests build-asan
 
 tsan_flags="$common_flags -fsanitize=thread"
 scripts/configure.sh build-tsan "${sanitized[@]}" \

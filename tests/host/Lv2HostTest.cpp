@@ -6,28 +6,41 @@ namespace
 {
 const juce::File lv2Bundle { BRULK_BUILT_LV2 };
 
-// The framework's LV2 hosting loads ~/.lv2 and the system folders first, and a bundle with the same
-// URI found there would stand in for the build's: the tests run with a scratch home folder, and a
-// system-wide install must be removed first. The build folder is then scanned as a host scans.
+bool declaresTheInstrument (const juce::File& bundle)
+{
+    return bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" BRULK_LV2_URI ">");
+}
+
+// The framework's LV2 hosting scans ~/.lv2 and the system's LV2 folders as it starts, among any
+// number of other plug-ins; a second scan, of a folder of its own, would leak inside its bundled
+// LV2 library wherever the LV2 specifications are installed. So the tests run with a scratch home
+// folder whose ~/.lv2 holds the built bundle, where a user's plug-ins are found. Any other bundle
+// there that declares the instrument would stand in for the build's or mix with it.
 class LoadedLv2 : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto installed = format.getDefaultLocationsToSearch();
+        const auto locations = format.getDefaultLocationsToSearch();
+        auto linked = false;
 
-        for (int i = 0; i < installed.getNumPaths(); ++i)
-            ASSERT_FALSE (installed[i].getChildFile (lv2Bundle.getFileName()).exists())
-                << "a copy installed in " << installed[i].getFullPathName() << " would be tested instead of the build";
+        for (int i = 0; i < locations.getNumPaths(); ++i)
+            for (const auto& bundle : locations[i].findChildFiles (juce::File::findDirectories, false))
+                if (declaresTheInstrument (bundle))
+                {
+                    ASSERT_EQ (bundle.getLinkedTarget(), lv2Bundle)
+                        << bundle.getFullPathName() << " declares the instrument too: it would be tested instead of the build,"
+                           " or mixed with it. Remove that copy (or the package that installed it) to run the tests.";
+                    linked = true;
+                }
 
-        ASSERT_TRUE (lv2Bundle.isDirectory()) << BRULK_BUILT_LV2;
-        found = format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle.getParentDirectory().getFullPathName()), true, false);
+        ASSERT_TRUE (linked) << "no folder the framework scans holds " << lv2Bundle.getFullPathName()
+                             << " (the tests' home folder links it into ~/.lv2)";
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate() { return ::instantiate (format, BRULK_LV2_URI); }
 
     juce::LV2PluginFormat format;
-    juce::StringArray found;
 };
 
 std::unique_ptr<juce::AudioPluginInstance> instantiateVst3()
@@ -70,8 +83,6 @@ std::unique_ptr<juce::XmlElement> parameterDocument (const juce::MemoryBlock& bl
 
 TEST_F (LoadedLv2, FindsOneInstrumentByItsUri)
 {
-    EXPECT_EQ (found, juce::StringArray (BRULK_LV2_URI));
-
     juce::OwnedArray<juce::PluginDescription> descriptions;
     format.findAllTypesForFile (descriptions, BRULK_LV2_URI);
     ASSERT_EQ (descriptions.size(), 1);

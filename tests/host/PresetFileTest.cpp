@@ -14,10 +14,10 @@ juce::Array<juce::File> factoryPresetFiles()
     return juce::File (BRULK_FACTORY_PRESETS_FOLDER).findChildFiles (juce::File::findFiles, false, "*.xml");
 }
 
-// Where the build wrote a preset for hosts.
+// Where the build wrote a preset for hosts: all side by side, as hosts list them.
 juce::File vst3PresetOf (const FactoryPreset& preset)
 {
-    return juce::File (BRULK_VSTPRESETS_FOLDER).getChildFile (preset.category).getChildFile (preset.name + ".vstpreset");
+    return juce::File (BRULK_VSTPRESETS_FOLDER).getChildFile (preset.name + ".vstpreset");
 }
 
 // The identifier of a factory class, as a preset file spells it.
@@ -112,15 +112,16 @@ struct ScratchFolder
 };
 } // namespace
 
-// What a host finds in the preset folder: for every factory preset one file, of the instrument's
-// class, named in its meta information, whose component state is what the plug-in itself saves
-// for the patch, and which gives every parameter the patch's value when a host loads it.
+// What a host finds in the preset folder: for every factory preset one file at the top, of the
+// instrument's class, named and categorised in its meta information, whose component state is
+// what the plug-in itself saves for the patch, and which gives every parameter the patch's value
+// when a host loads it.
 TEST_F (LoadedPlugin, EveryFactoryPresetLoadsIntoTheBundleWithThePatchsValues)
 {
     const auto files = factoryPresetFiles();
     ASSERT_FALSE (files.isEmpty());
-    EXPECT_EQ (juce::File (BRULK_VSTPRESETS_FOLDER).findChildFiles (juce::File::findFiles, true, "*").size(), files.size())
-        << "one preset file per patch file, and nothing else";
+    EXPECT_EQ (juce::File (BRULK_VSTPRESETS_FOLDER).findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), files.size())
+        << "one preset file per patch file, and nothing else: no folders";
 
     const auto audioModule = factoryClassId (audioModuleClass);
 
@@ -139,6 +140,7 @@ TEST_F (LoadedPlugin, EveryFactoryPresetLoadsIntoTheBundleWithThePatchsValues)
         const auto info = file.chunk (Steinberg::Vst::kMetaInfo).toString();
         EXPECT_TRUE (info.contains ("id=\"Name\" value=\"" + preset.name + "\"")) << info;
         EXPECT_TRUE (info.contains ("id=\"MusicalInstrument\" value=\"Synth|Bass\"")) << info;
+        EXPECT_TRUE (info.contains ("id=\"MusicalCharacter\" value=\"" + preset.category + "\"")) << info;
 
         auto instance = instantiate();
         ASSERT_NE (instance, nullptr);

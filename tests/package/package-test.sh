@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package in build/: Debian's lintian finds no error, it holds every file in its
 # place, and what it unpacks works: its brulk-render renders the example bassline bit for bit as
-# the build's does, and its VST3 bundle passes the host test.
+# the build's does, its VST3 bundle passes the host test, and a host restores its LV2 presets.
 #   package-test.sh HOST-TEST-PROGRAM
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,10 +31,20 @@ for path in \
     "./usr/share/man/man1/brulk-bass.1.gz" \
     "./usr/share/doc/brulk-bass/copyright" \
     "./usr/share/doc/brulk-bass/changelog.gz" \
-    "./usr/lib/vst3/Brulk Bass.vst3/Contents/Resources/Snapshots/ABCDEF019182FAEB516F72764272756C_snapshot.png" \
-    "./usr/share/vst3/presets/Qorvandel/Brulk Bass/Sub/Deep Sub.vstpreset"; do
+    "./usr/lib/vst3/Brulk Bass.vst3/Contents/Resources/Snapshots/ABCDEF019182FAEB516F72764272756C_snapshot.png"; do
     grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
 done
+
+# Every factory preset side by side in the VST3 preset folder, and in the LV2 bundle.
+vst3_presets="./usr/share/vst3/presets/Qorvandel/Brulk Bass/"
+for patch in presets/*.xml; do
+    name="$(basename "$patch" .xml)"
+    for path in "$vst3_presets$name.vstpreset" "./usr/lib/lv2/Brulk Bass.lv2/presets/$name.ttl"; do
+        grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
+    done
+done
+[ "$(grep -cF "$vst3_presets" "$scratch/files")" -eq "$(( $(ls presets/*.xml | wc -l) + 1 ))" ] \
+    || fail "the VST3 preset folder holds more than the factory presets"
 
 dpkg-deb -x "$package" "$scratch/root"
 "$scratch/root/usr/bin/brulk-render" examples/bassline.mid -o "$scratch/packaged.wav" --quiet
@@ -43,5 +53,7 @@ cmp "$scratch/packaged.wav" "$scratch/built.wav" || fail "the packaged brulk-ren
 
 BRULK_VST3_BUNDLE="$scratch/root/usr/lib/vst3/Brulk Bass.vst3" HOME="$scratch" \
     "$host_test" --gtest_filter='LoadedPlugin.*:Factory.*:Snapshots.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"
+BRULK_LV2_BUNDLE="$scratch/root/usr/lib/lv2/Brulk Bass.lv2" HOME="$scratch" \
+    build/tests/brulk_lv2_preset_tests --gtest_brief=1 || fail "the packaged LV2 bundle fails the preset test"
 
 echo "package checked: $package ($(du -k "$package" | cut -f1) KiB)"

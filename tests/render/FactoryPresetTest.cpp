@@ -25,6 +25,17 @@ constexpr double startWindowSeconds = 0.005;
 constexpr double endWindowSeconds = 0.005;
 constexpr double steepestAllowed = 1.5; // times the steepest step within the notes
 
+// The offset from zero a preset may sit at through a held note: about -40 dBFS. The note is the
+// standard phrase's held E1, held long enough for a slow LFO to average out; its sustained part
+// starts once every preset's attack and decay are over.
+constexpr double offsetCeiling = 0.01;
+constexpr int heldNoteNumber = 28;
+constexpr double heldSeconds = 5.0;
+constexpr double sustainStartSeconds = 1.0;
+
+// Every output of the instrument carries the same signal on both channels.
+constexpr const char* wordsOfWidth[] { "wide", "wider", "widens", "widening", "stereo", "spread", "panned", "panning", "spacious" };
+
 struct Render
 {
     std::vector<float> left; // the instrument writes the same to both channels
@@ -33,7 +44,7 @@ struct Render
     bool finite;
 };
 
-Render renderPhrase (const FactoryPreset& preset, const std::vector<ScheduledEvent>& events, const RenderSettings& settings)
+Render renderNotes (const FactoryPreset& preset, const std::vector<ScheduledEvent>& events, const RenderSettings& settings)
 {
     BrulkBassAudioProcessor processor;
     applyPatch (processor, *preset.patch);
@@ -84,6 +95,22 @@ double clickRatio (const std::vector<float>& samples, const std::vector<Schedule
     return (double) steepestNear / (double) steepestElsewhere;
 }
 
+// The mean of the samples, weighted by a Hann window so that the note's own low partials and a
+// slow LFO's swing hardly leak into it.
+double offsetFromZero (const std::vector<float>& samples, size_t begin, size_t end)
+{
+    double weightedSum = 0, weights = 0;
+
+    for (auto i = begin; i < end; ++i)
+    {
+        const auto weight = 1.0 - std::cos (juce::MathConstants<double>::twoPi * (double) (i - begin) / (double) (end - begin));
+        weightedSum += weight * samples[i];
+        weights += weight;
+    }
+
+    return weightedSum / weights;
+}
+
 size_t fingerprint (const std::vector<float>& samples)
 {
     return std::hash<std::string_view>() ({ reinterpret_cast<const char*> (samples.data()), samples.size() * sizeof (float) });
@@ -117,6 +144,37 @@ TEST (FactoryPresets, NameEveryParameterOnce)
     }
 }
 
+TEST (FactoryPresets, PromiseNoWidth)
+{
+    for (const auto& preset : factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        const auto words = juce::StringArray::fromTokens (preset.description.toLowerCase(), " ,.:;!?()-", "");
+
+        for (const auto* word : wordsOfWidth)
+            EXPECT_FALSE (words.contains (word)) << preset.description;
+    }
+}
+
+// An offset eats the headroom of whatever follows in the mix and thumps when notes start and end.
+TEST (FactoryPresets, SitCentredOnZeroThroughAHeldNote)
+{
+    const RenderSettings settings;
+    const auto rate = settings.sampleRate;
+    const std::vector<ScheduledEvent> events { { 0, juce::MidiMessage::noteOn (1, heldNoteNumber, (juce::uint8) 100) },
+                                               { (juce::int64) (heldSeconds * rate), juce::MidiMessage::noteOff (1, heldNoteNumber) } };
+
+    for (const auto& preset : factoryPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        const auto render = renderNotes (preset, events, settings);
+        ASSERT_GE (render.left.size(), (size_t) (heldSeconds * rate));
+
+        const auto offset = offsetFromZero (render.left, (size_t) (sustainStartSeconds * rate), (size_t) (heldSeconds * rate));
+        EXPECT_LE (std::abs (offset), offsetCeiling) << juce::Decibels::gainToDecibels (std::abs (offset)) << " dBFS";
+    }
+}
+
 // Each preset plays the standard phrase (a bass line with a slide, a held note and a chord)
 // finite, audible and as loud as the others, below the peak ceiling and without clicks; and no
 // two presets sound alike to the sample.
@@ -132,7 +190,7 @@ TEST (FactoryPresets, PlayTheStandardPhraseBalancedAndClean)
     for (const auto& preset : factoryPresets())
     {
         SCOPED_TRACE (preset.name);
-        const auto render = renderPhrase (preset, events, settings);
+        const auto render = renderNotes (preset, events, settings);
 
         EXPECT_TRUE (render.finite);
         ASSERT_TRUE (render.loudness.has_value()) << "silent";

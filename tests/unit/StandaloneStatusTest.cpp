@@ -1,4 +1,4 @@
-#include "StandaloneApp.h"
+#include "standalone/PlayerBar.h"
 
 #include <gtest/gtest.h>
 

@@ -32,13 +32,6 @@ FactoryPreset readFactoryPreset (const juce::String& name, const void* text, siz
         }
     }
 
-    // A category names a folder that hosts show.
-    if (juce::File::createLegalFileName (preset.category) != preset.category)
-    {
-        preset.error = "the category '" + preset.category + "' cannot name a folder";
-        return preset;
-    }
-
     document.root->removeAttribute (categoryAttribute);
     document.root->removeAttribute (descriptionAttribute);
     preset.patch = std::move (document.root);

@@ -4,7 +4,9 @@
 //
 //     brulk-write-vstpresets BUNDLE FOLDER PRESET.xml...
 //
-// Each preset lands in FOLDER/<category>/<name>.vstpreset.
+// Each preset lands in FOLDER/<name>.vstpreset, all side by side: hosts list the top of the
+// instrument's preset folder, some of them nothing below it. The category goes into the
+// meta information, where hosts with a preset database read it.
 
 #include "FactoryPreset.h"
 #include "HostedVst3.h"
@@ -23,7 +25,8 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
-// The musical instrument the preset files declare, from the VST3 list of instrument types.
+// The musical instrument the preset files declare, from the VST3 list of instrument types; the
+// preset's category is its musical character.
 constexpr const char* musicalInstrument = "Synth|Bass";
 
 // A problem with one preset: the build stops with it.
@@ -119,7 +122,8 @@ private:
                                          { "PlugInName", plugin.name },
                                          { "PlugInCategory", plugin.category },
                                          { "Name", preset.name },
-                                         { "MusicalInstrument", musicalInstrument } })
+                                         { "MusicalInstrument", musicalInstrument },
+                                         { "MusicalCharacter", preset.category } })
         {
             auto* attribute = info.createNewChildElement ("Attr");
             attribute->setAttribute ("id", id);
@@ -166,10 +170,10 @@ void writePresets (const juce::String& bundle, const juce::File& folder, const j
             if (preset.patch == nullptr)
                 throw WriteError (preset.error);
 
-            const auto destination = folder.getChildFile (preset.category).getChildFile (preset.name + ".vstpreset");
+            const auto destination = folder.getChildFile (preset.name + ".vstpreset");
             const auto data = writer.write (preset);
 
-            if (! destination.getParentDirectory().createDirectory() || ! destination.replaceWithData (data.getData(), data.getSize()))
+            if (! folder.createDirectory() || ! destination.replaceWithData (data.getData(), data.getSize()))
                 throw WriteError ("cannot write " + destination.getFullPathName());
         }
         catch (const WriteError& error)

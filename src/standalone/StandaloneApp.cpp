@@ -1,0 +1,90 @@
+#include "StandaloneApp.h"
+
+#include "FrameworkPlayer.h"
+#include "PlayerWindow.h"
+#include "SettingsStore.h"
+
+#include <csignal>
+#include <iostream>
+
+namespace
+{
+volatile std::sig_atomic_t terminationRequested = 0;
+
+void requestTermination (int) { terminationRequested = 1; }
+
+class StandaloneApp : public juce::JUCEApplication,
+                      private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        // A signal only raises the flag; the quit itself happens here on the message thread.
+        std::signal (SIGTERM, requestTermination);
+        std::signal (SIGINT, requestTermination);
+        startTimer (100);
+
+        settings = std::make_unique<SettingsStore> (SettingsStore::defaultFile());
+        tell (settings->report());
+
+        // The store gives the player only values it has checked, and keeps them itself.
+        player = std::make_unique<juce::StandalonePluginHolder> (&settings->values(), false, juce::String(), nullptr,
+                                                                 juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+                                                                 true);
+        window = std::make_unique<PlayerWindow> (*player);
+        window->bar().showNotice (settings->notice());
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        player->savePluginState();
+        window = nullptr;
+        player = nullptr;
+
+        if (! settings->saveIfNeeded())
+            tell ("the settings could not be saved in " + SettingsStore::defaultFile().getFullPathName());
+    }
+
+    void systemRequestedQuit() override
+    {
+        // An open dialog (the device settings) closes first, then the application quits.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            juce::Timer::callAfterDelay (100, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); });
+        else
+            quit();
+    }
+
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    void timerCallback() override
+    {
+        if (terminationRequested != 0)
+        {
+            stopTimer();
+            systemRequestedQuit();
+        }
+    }
+
+    static void tell (const juce::String& message)
+    {
+        if (message.isNotEmpty())
+            std::cerr << JucePlugin_Name ": " << message << std::endl;
+    }
+
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<juce::StandalonePluginHolder> player;
+    std::unique_ptr<PlayerWindow> window;
+};
+} // namespace
+
+juce::JUCEApplicationBase* createStandaloneApp()
+{
+    return new StandaloneApp();
+}

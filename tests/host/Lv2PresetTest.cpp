@@ -1,0 +1,122 @@
+#include "BuiltPlugin.h"
+#include "FactoryPreset.h"
+#include "Lv2Host.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <lv2/presets/presets.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* labelUri = "http://www.w3.org/2000/01/rdf-schema#label";
+
+// The LV2 bundle under test: the build's, unless BRULK_LV2_BUNDLE names another copy (such as the
+// one a package installs).
+juce::File lv2Bundle()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("BRULK_LV2_BUNDLE", BRULK_BUILT_LV2));
+}
+
+// The bundle under test as an LV2 host loads it with lilv, and the presets it declares for the plug-in.
+class BundleInLilv : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (host.plugin(), nullptr) << lv2Bundle().getFullPathName() << " declares no plug-in " BRULK_LV2_URI;
+
+        const auto presetClass = host.node (LV2_PRESETS__Preset);
+        auto* related = lilv_plugin_get_related (host.plugin(), presetClass.get());
+
+        LILV_FOREACH (nodes, i, related)
+            presets.emplace_back (lilv_node_duplicate (lilv_nodes_get (related, i)));
+
+        lilv_nodes_free (related);
+    }
+
+    // The subject's one value of the property; null when it has none.
+    Lv2Host::Node valueOf (const LilvNode* subject, const char* property) const
+    {
+        const auto predicate = host.node (property);
+        return Lv2Host::Node { lilv_world_get (host.world(), subject, predicate.get(), nullptr) };
+    }
+
+    juce::String labelOf (const LilvNode* subject) const
+    {
+        const auto label = valueOf (subject, labelUri);
+        return label == nullptr ? juce::String() : juce::String::fromUTF8 (lilv_node_as_string (label.get()));
+    }
+
+    // The presets the bundle declares under that name.
+    std::vector<const LilvNode*> presetsNamed (const juce::String& name) const
+    {
+        std::vector<const LilvNode*> named;
+
+        for (const auto& preset : presets)
+            if (labelOf (preset.get()) == name)
+                named.push_back (preset.get());
+
+        return named;
+    }
+
+    Lv2Host host { lv2Bundle(), BRULK_LV2_URI };
+    std::vector<Lv2Host::Node> presets;
+};
+
+std::unique_ptr<juce::XmlElement> parameterDocument (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST_F (BundleInLilv, HoldsTheInstrumentAlone)
+{
+    EXPECT_EQ (lilv_plugins_size (lilv_world_get_all_plugins (host.world())), 1u);
+}
+
+// Every factory preset is a preset of the bundle, once, in its category's bank, and a host that
+// restores it into an instance through lilv gives every parameter the patch's value.
+TEST_F (BundleInLilv, EveryFactoryPresetRestoresThePatchsValues)
+{
+    const auto files = juce::File (BRULK_FACTORY_PRESETS_FOLDER).findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_FALSE (files.isEmpty());
+
+    for (const auto& source : files)
+    {
+        SCOPED_TRACE (source.getFileName());
+        const auto patchFile = readFactoryPreset (source);
+        ASSERT_NE (patchFile.patch, nullptr) << patchFile.error;
+
+        const auto named = presetsNamed (patchFile.name);
+        ASSERT_EQ (named.size(), 1u) << "presets named " << patchFile.name;
+        const auto* preset = named.front();
+
+        const auto bank = valueOf (preset, LV2_PRESETS__bank);
+        ASSERT_NE (bank, nullptr) << "no bank";
+        EXPECT_EQ (labelOf (bank.get()), patchFile.category);
+
+        lilv_world_load_resource (host.world(), preset);
+        const std::unique_ptr<LilvState, decltype (&lilv_state_free)> state {
+            lilv_state_new_from_world (host.world(), host.map(), preset), lilv_state_free
+        };
+        ASSERT_NE (state, nullptr);
+
+        auto instance = host.instantiate();
+        ASSERT_NE (instance, nullptr);
+        lilv_state_restore (state.get(), instance.get(), nullptr, nullptr, 0, host.features());
+
+        const auto restored = parameterDocument (host.savedBlock (*instance));
+        ASSERT_NE (restored, nullptr) << "the instance saved no state";
+
+        for (const auto& p : parameterTable)
+        {
+            const auto* expected = patchFile.patch->getChildByAttribute ("id", p.id);
+            const auto* actual = restored->getChildByAttribute ("id", p.id);
+            ASSERT_NE (expected, nullptr) << p.id;
+            ASSERT_NE (actual, nullptr) << p.id;
+            EXPECT_NEAR (actual->getDoubleAttribute ("value"), expected->getDoubleAttribute ("value"), 1.0e-6 * (p.maximum - p.minimum)) << p.id;
+        }
+    }
+}
