@@ -20,13 +20,19 @@ elseif(MSVC)
     target_compile_options(brulk_exact_float INTERFACE /fp:precise)
 endif()
 
-# Lets a test or tool use the plug-in's compiled code (the shared-code library of the
-# plug-in target) with the same framework configuration, without compiling the framework again.
-function(brulk_link_plugin_code target)
-    target_link_libraries(${target} PRIVATE BrulkBass)
+# Compiles a target's sources against the plug-in's headers and the framework's, configured as the
+# plug-in configures it, without linking any of its code.
+function(brulk_use_plugin_headers target)
     target_include_directories(${target} PRIVATE
         "${PROJECT_SOURCE_DIR}/src"
         $<TARGET_PROPERTY:BrulkBass,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE
         $<TARGET_PROPERTY:BrulkBass,COMPILE_DEFINITIONS>)
+endfunction()
+
+# Lets a test or tool use the plug-in's compiled code (the shared-code library of the
+# plug-in target) with the same framework configuration, without compiling the framework again.
+function(brulk_link_plugin_code target)
+    target_link_libraries(${target} PRIVATE BrulkBass)
+    brulk_use_plugin_headers(${target})
 endfunction()

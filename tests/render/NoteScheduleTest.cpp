@@ -1,5 +1,5 @@
 #include "NoteSchedule.h"
-#include "RenderError.h"
+#include "UserError.h"
 #include "render/TestMidi.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +159,7 @@ TEST (NoteSchedule, RefusesFilesItCannotPlay)
             readMidiFile (stream, "'x.mid'");
             ADD_FAILURE() << "accepted";
         }
-        catch (const RenderError& error)
+        catch (const UserError& error)
         {
             EXPECT_STREQ (error.what(), c.message);
         }

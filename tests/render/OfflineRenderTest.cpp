@@ -1,5 +1,5 @@
 #include "OfflineRender.h"
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ TEST (OfflineRender, StopsWhenAskedAndReleasesTheProcessor)
 
     EXPECT_THROW (renderOffline (processor, noteOnsAt ({ 100000 }), {}, [] (const auto&, int) {},
                                  [&calls] (double) { return ++calls < 3; }),
-                  RenderError);
+                  UserError);
 
     EXPECT_EQ (calls, 3);
     EXPECT_EQ (processor.blockSizes.size(), 3u);

@@ -2,7 +2,7 @@
 
 #include "NumberText.h"
 #include "ParameterIDs.h"
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <functional>
 
@@ -24,7 +24,7 @@ double numberIn (const juce::String& option, const juce::String& text, double lo
     const auto value = parse (text);
 
     if (! value || *value < low || *value > high)
-        throw RenderError (option + " takes a number from " + formatNumber (low) + " to " + formatNumber (high)
+        throw UserError (option + " takes a number from " + formatNumber (low) + " to " + formatNumber (high)
                            + ", got '" + text + "'");
 
     return *value;
@@ -36,14 +36,14 @@ int bitsPerSampleOf (const juce::String& text)
         if (text == name)
             return bits;
 
-    throw RenderError ("--format takes 16, 24 or 32f, got '" + text + "'");
+    throw UserError ("--format takes 16, 24 or 32f, got '" + text + "'");
 }
 
 // A preset is a whole patch: a second one would replace the first entirely.
 void setPreset (RenderOptions& options, const juce::String& name)
 {
     if (options.preset)
-        throw RenderError ("one preset at a time: got '" + *options.preset + "' and '" + name + "'");
+        throw UserError ("one preset at a time: got '" + *options.preset + "' and '" + name + "'");
 
     options.preset = name;
 }
@@ -94,7 +94,7 @@ const Option* findOption (const juce::String& name)
 void requireInputFor (const RenderOptions& options, bool given, const char* option)
 {
     if (given && ! options.input)
-        throw RenderError (juce::String (option) + " needs a MIDI file to render");
+        throw UserError (juce::String (option) + " needs a MIDI file to render");
 }
 } // namespace
 
@@ -110,7 +110,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
         if (! argument.startsWith ("-") || argument == "-")
         {
             if (options.input)
-                throw RenderError ("one MIDI file at a time: got '" + options.input->getFileName() + "' and '" + argument + "'");
+                throw UserError ("one MIDI file at a time: got '" + options.input->getFileName() + "' and '" + argument + "'");
 
             options.input = workingFolder.getChildFile (argument);
             continue;
@@ -120,12 +120,12 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
         const auto* option = findOption (name);
 
         if (option == nullptr)
-            throw RenderError ("unknown option '" + name + "' (see --help)");
+            throw UserError ("unknown option '" + name + "' (see --help)");
 
         if (option->valueName.isEmpty())
         {
             if (name != argument)
-                throw RenderError (name + " takes no value");
+                throw UserError (name + " takes no value");
 
             option->apply (context, {});
         }
@@ -136,7 +136,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
         else
         {
             if (++i >= arguments.size())
-                throw RenderError (name + " needs a value: " + name + " " + option->valueName);
+                throw UserError (name + " needs a value: " + name + " " + option->valueName);
 
             option->apply (context, arguments[i]);
         }
@@ -150,7 +150,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
     requireInputFor (options, options.measureLoudness, "--loudness");
 
     if (! options.input && ! options.savePatch)
-        throw RenderError ("no MIDI file given (see --help)");
+        throw UserError ("no MIDI file given (see --help)");
 
     if (options.input && ! options.output)
         options.output = options.input->withFileExtension ("wav");

@@ -22,7 +22,7 @@ struct RenderOptions
 };
 
 // Reads the arguments after the program name; relative paths are taken from the working folder.
-// Throws a RenderError for anything it cannot use.
+// Throws a UserError for anything it cannot use.
 RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::File& workingFolder);
 
 // The help text; the parameter lines come from the instrument.

@@ -8,7 +8,7 @@
 #include "PatchFile.h"
 #include "PendingFile.h"
 #include "ProgressBar.h"
-#include "RenderError.h"
+#include "UserError.h"
 #include "RenderPlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -54,7 +54,7 @@ std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const PendingFile& fil
    #endif
 
     if (writer == nullptr)
-        throw RenderError ("cannot write a WAV file with these settings");
+        throw UserError ("cannot write a WAV file with these settings");
 
     return writer;
 }
@@ -97,7 +97,7 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     const auto writeBlock = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
     {
         if (! writer->writeFromAudioSampleBuffer (audio, 0, numSamples))
-            throw RenderError ("cannot write " + quoted (*options.output));
+            throw UserError ("cannot write " + quoted (*options.output));
 
         if (plotFile != nullptr)
             appendMonoMix (mix, audio, numSamples);
@@ -116,7 +116,7 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
     if (! writer->flush())
-        throw RenderError ("cannot write " + quoted (*options.output));
+        throw UserError ("cannot write " + quoted (*options.output));
 
     if (plotFile != nullptr)
     {
@@ -217,7 +217,7 @@ int main (int argc, char* argv[])
 
         return run (options);
     }
-    catch (const RenderError& error)
+    catch (const UserError& error)
     {
         std::cerr << "brulk-render: " << error.what() << std::endl;
         return 1;

@@ -1,6 +1,6 @@
 #include "NoteSchedule.h"
 
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +22,12 @@ bool comesBefore (const ScheduledEvent& a, const ScheduledEvent& b)
 juce::MidiFile readMidiFile (const juce::File& file)
 {
     if (! file.existsAsFile())
-        throw RenderError ("cannot read " + quoted (file) + ": no such file");
+        throw UserError ("cannot read " + quoted (file) + ": no such file");
 
     juce::FileInputStream stream (file);
 
     if (stream.failedToOpen())
-        throw RenderError ("cannot read " + quoted (file) + ": " + stream.getStatus().getErrorMessage());
+        throw UserError ("cannot read " + quoted (file) + ": " + stream.getStatus().getErrorMessage());
 
     return readMidiFile (stream, quoted (file));
 }
@@ -38,10 +38,10 @@ juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& show
     int fileType = 0;
 
     if (! midi.readFrom (stream, false, &fileType))
-        throw RenderError (shownName + " is not a Standard MIDI File");
+        throw UserError (shownName + " is not a Standard MIDI File");
 
     if (fileType == sequentialPatternsType)
-        throw RenderError (shownName + " is a type 2 MIDI file; only types 0 and 1 can be rendered");
+        throw UserError (shownName + " is a type 2 MIDI file; only types 0 and 1 can be rendered");
 
     return midi;
 }

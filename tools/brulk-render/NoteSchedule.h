@@ -11,7 +11,7 @@ struct ScheduledEvent
     juce::MidiMessage message;
 };
 
-// Reads a Standard MIDI File of type 0 or 1; throws a RenderError naming what is wrong.
+// Reads a Standard MIDI File of type 0 or 1; throws a UserError naming what is wrong.
 juce::MidiFile readMidiFile (const juce::File& file);
 juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& shownName);
 

@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
 
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <cmath>
 #include <optional>
@@ -17,7 +17,7 @@ public:
                                                       : juce::AudioChannelSet::stereo();
 
         if (! processor.setChannelLayoutOfBus (false, 0, layout))
-            throw RenderError ("the instrument cannot play " + layout.getDescription());
+            throw UserError ("the instrument cannot play " + layout.getDescription());
 
         processor.setNonRealtime (true);
         processor.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
@@ -117,6 +117,6 @@ juce::int64 renderOffline (juce::AudioProcessor& processor,
             return *end;
 
         if (! progress ((double) blockEnd / (double) tail.longestEnd()))
-            throw RenderError ("interrupted");
+            throw UserError ("interrupted");
     }
 }

@@ -27,7 +27,7 @@ using ProgressCallback = std::function<bool (double fraction)>;
 // Plays the events through the processor as a host rendering offline would: full blocks of the
 // block size, each event at its offset in its block. After the last event the processor rings
 // on until its output stays below the quiet level for the quiet time, or the longest tail has
-// passed. Returns the number of samples given to the sink; throws a RenderError when stopped.
+// passed. Returns the number of samples given to the sink; throws a UserError when stopped.
 juce::int64 renderOffline (juce::AudioProcessor& processor,
                            const std::vector<ScheduledEvent>& events,
                            const RenderSettings& settings,

@@ -1,14 +1,14 @@
 #include "PendingFile.h"
 
-#include "RenderError.h"
+#include "UserError.h"
 
 void checkDestination (const juce::File& destination)
 {
     if (! destination.getParentDirectory().isDirectory())
-        throw RenderError ("output folder " + quoted (destination.getParentDirectory()) + " does not exist");
+        throw UserError ("output folder " + quoted (destination.getParentDirectory()) + " does not exist");
 
     if (destination.isDirectory())
-        throw RenderError ("cannot write " + quoted (destination) + ": it is a folder");
+        throw UserError ("cannot write " + quoted (destination) + ": it is a folder");
 }
 
 PendingFile::PendingFile (const juce::File& file)
@@ -22,7 +22,7 @@ std::unique_ptr<juce::FileOutputStream> PendingFile::openStream() const
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
     if (stream->failedToOpen())
-        throw RenderError ("cannot write " + quoted (destination) + ": " + stream->getStatus().getErrorMessage());
+        throw UserError ("cannot write " + quoted (destination) + ": " + stream->getStatus().getErrorMessage());
 
     return stream;
 }
@@ -34,11 +34,11 @@ void PendingFile::write (const std::function<bool (juce::OutputStream&)>& writeC
     stream->flush();
 
     if (! written || stream->getStatus().failed())
-        throw RenderError ("cannot write " + quoted (destination) + ": " + stream->getStatus().getErrorMessage());
+        throw UserError ("cannot write " + quoted (destination) + ": " + stream->getStatus().getErrorMessage());
 }
 
 void PendingFile::commit() const
 {
     if (! temporary.overwriteTargetFileWithTemporary())
-        throw RenderError ("cannot write " + quoted (destination));
+        throw UserError ("cannot write " + quoted (destination));
 }

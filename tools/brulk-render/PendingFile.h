@@ -9,17 +9,17 @@
 class PendingFile
 {
 public:
-    // Throws a RenderError when the destination's folder does not exist or the name is a folder.
+    // Throws a UserError when the destination's folder does not exist or the name is a folder.
     explicit PendingFile (const juce::File& destination);
 
-    // A stream onto the temporary file; throws a RenderError when it cannot be created.
+    // A stream onto the temporary file; throws a UserError when it cannot be created.
     std::unique_ptr<juce::FileOutputStream> openStream() const;
 
     // Writes the whole temporary file through the function, which returns false on failure;
-    // throws a RenderError when anything fails.
+    // throws a UserError when anything fails.
     void write (const std::function<bool (juce::OutputStream&)>& writeContent) const;
 
-    // Moves the finished file to its destination; throws a RenderError when that fails.
+    // Moves the finished file to its destination; throws a UserError when that fails.
     void commit() const;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "FactoryPresetData.h"
 #include "NearestNames.h"
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ std::vector<FactoryPreset> readBuiltInPresets()
         auto preset = readFactoryPreset (name, text, (size_t) size);
 
         if (preset.patch == nullptr)
-            throw RenderError ("the factory preset '" + name + "' is damaged: " + preset.error);
+            throw UserError ("the factory preset '" + name + "' is damaged: " + preset.error);
 
         presets.push_back (std::move (preset));
     }
@@ -69,7 +69,7 @@ const FactoryPreset& findFactoryPreset (const juce::String& name)
     for (const auto& preset : presets)
         names.add (preset.name);
 
-    throw RenderError ("no factory preset is called '" + name + "'; the nearest are '"
+    throw UserError ("no factory preset is called '" + name + "'; the nearest are '"
                        + nearestNames (name, names, suggestionCount).joinIntoString ("', '") + "' (see --list-presets)");
 }
 

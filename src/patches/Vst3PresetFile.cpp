@@ -1,6 +1,6 @@
 #include "Vst3PresetFile.h"
 
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <cstring>
 
@@ -57,7 +57,7 @@ public:
     void require (juce::uint64 offset, juce::uint64 length) const
     {
         if (! holds (offset, length))
-            throw RenderError ("the VST3 preset ends early");
+            throw UserError ("the VST3 preset ends early");
     }
 
 private:
@@ -76,12 +76,12 @@ juce::MemoryBlock componentStateOf (const juce::MemoryBlock& presetFile)
     const auto classId = reader.id (classIdOffset, classIdLength);
 
     if (! classId.equalsIgnoreCase (BRULK_VST3_CLASS_ID))
-        throw RenderError ("it is a VST3 preset for another plug-in (class " + classId + ")");
+        throw UserError ("it is a VST3 preset for another plug-in (class " + classId + ")");
 
     const auto list = reader.size (listOffsetPosition);
 
     if (reader.id (list, 4) != listId)
-        throw RenderError ("the VST3 preset has no chunk list");
+        throw UserError ("the VST3 preset has no chunk list");
 
     const auto entries = reader.count (list + 4);
 
@@ -97,5 +97,5 @@ juce::MemoryBlock componentStateOf (const juce::MemoryBlock& presetFile)
         return { static_cast<const char*> (presetFile.getData()) + offset, (size_t) length };
     }
 
-    throw RenderError ("the VST3 preset holds no state of the instrument");
+    throw UserError ("the VST3 preset holds no state of the instrument");
 }

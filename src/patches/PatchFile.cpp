@@ -1,6 +1,6 @@
 #include "PatchFile.h"
 
-#include "RenderError.h"
+#include "UserError.h"
 #include "StateDocument.h"
 #include "Vst3PresetFile.h"
 
@@ -15,7 +15,7 @@ ParsedDocument readPatchDocument (const juce::MemoryBlock& data)
             const auto state = componentStateOf (data);
             return readStateBlock (state.getData(), state.getSize());
         }
-        catch (const RenderError& error)
+        catch (const UserError& error)
         {
             return { {}, error.what() };
         }
@@ -33,19 +33,19 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
     juce::MemoryBlock data;
 
     if (! file.existsAsFile())
-        throw RenderError ("cannot read patch " + quoted (file) + ": no such file");
+        throw UserError ("cannot read patch " + quoted (file) + ": no such file");
 
     if (! file.loadFileAsData (data))
-        throw RenderError ("cannot read patch " + quoted (file));
+        throw UserError ("cannot read patch " + quoted (file));
 
     const auto document = readPatchDocument (data);
     const auto rootType = processor.parameters.state.getType().toString();
 
     if (document.root == nullptr)
-        throw RenderError ("cannot read patch " + quoted (file) + ": " + document.error);
+        throw UserError ("cannot read patch " + quoted (file) + ": " + document.error);
 
     if (! document.root->hasTagName (rootType))
-        throw RenderError ("cannot read patch " + quoted (file) + ": it is neither a " + rootType
+        throw UserError ("cannot read patch " + quoted (file) + ": it is neither a " + rootType
                            + " document nor a saved state");
 
     applyPatch (processor, *document.root);

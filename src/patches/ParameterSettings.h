@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Sets one parameter from "id=value": the value in the parameter's own units (a choice also by
-// its item text, a switch also as on or off). Throws a RenderError for an unknown id, naming the
+// its item text, a switch also as on or off). Throws a UserError for an unknown id, naming the
 // nearest one, and for a value the parameter cannot take, naming what it takes.
 void applySetting (juce::AudioProcessor& processor, const juce::String& assignment);
 

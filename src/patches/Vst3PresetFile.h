@@ -9,6 +9,6 @@
 bool isVst3Preset (const juce::MemoryBlock& data);
 
 // The component state a VST3 preset file holds for this instrument, found through its chunk list.
-// Throws a RenderError for a preset of another plug-in, and for a file whose header, list or
+// Throws a UserError for a preset of another plug-in, and for a file whose header, list or
 // component chunk is missing or lies beyond its end.
 juce::MemoryBlock componentStateOf (const juce::MemoryBlock& presetFile);

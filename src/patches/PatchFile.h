@@ -7,7 +7,7 @@
 // VST3 preset file that holds one.
 
 // Restores the patch through the instrument's own state code: parameters the patch does not name
-// keep their values. Throws a RenderError when the file holds no patch.
+// keep their values. Throws a UserError when the file holds no patch.
 void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file);
 
 // Restores a patch document the same way.

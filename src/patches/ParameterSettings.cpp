@@ -2,7 +2,7 @@
 
 #include "NearestNames.h"
 #include "NumberText.h"
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <algorithm>
 #include <functional>
@@ -104,7 +104,7 @@ juce::StringArray describeParameters (juce::AudioProcessor& processor)
 void applySetting (juce::AudioProcessor& processor, const juce::String& assignment)
 {
     if (! assignment.contains ("="))
-        throw RenderError ("--set takes id=value, got '" + assignment + "'");
+        throw UserError ("--set takes id=value, got '" + assignment + "'");
 
     const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
@@ -113,14 +113,14 @@ void applySetting (juce::AudioProcessor& processor, const juce::String& assignme
                                      [&id] (auto* p) { return p->getParameterID() == id; });
 
     if (found == parameters.end())
-        throw RenderError ("unknown parameter '" + id + "' (did you mean '" + nearestParameterId (processor, id) + "'?)");
+        throw UserError ("unknown parameter '" + id + "' (did you mean '" + nearestParameterId (processor, id) + "'?)");
 
     auto* parameter = *found;
     const auto rule = ruleFor (*parameter);
     const auto value = rule.parse (text);
 
     if (! value)
-        throw RenderError (id + " takes " + rule.accepted + ", got '" + text + "'");
+        throw UserError (id + " takes " + rule.accepted + ", got '" + text + "'");
 
     // Compared in single precision, where the range ends live, so that a value written as the
     // table writes an end (0.001) is inside.
@@ -128,7 +128,7 @@ void applySetting (juce::AudioProcessor& processor, const juce::String& assignme
     const auto& range = parameter->getNormalisableRange();
 
     if (realValue < range.start || realValue > range.end)
-        throw RenderError (id + "=" + text + " is outside its range " + rangeText (*parameter));
+        throw UserError (id + "=" + text + " is outside its range " + rangeText (*parameter));
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
 }

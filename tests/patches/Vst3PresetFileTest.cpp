@@ -1,4 +1,4 @@
-#include "RenderError.h"
+#include "UserError.h"
 #include "Vst3PresetFile.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST (Vst3PresetFile, RefusesForeignAndDamagedFiles)
             componentStateOf (c.file);
             ADD_FAILURE() << "taken";
         }
-        catch (const RenderError& error)
+        catch (const UserError& error)
         {
             EXPECT_EQ (juce::String (error.what()), c.message);
         }

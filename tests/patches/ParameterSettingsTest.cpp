@@ -1,6 +1,6 @@
 #include "ParameterSettings.h"
 #include "PluginProcessor.h"
-#include "RenderError.h"
+#include "UserError.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST (ParameterSettings, RefusesWhatAParameterCannotTakeAndChangesNothing)
             applySetting (processor, c.assignment);
             ADD_FAILURE() << "accepted";
         }
-        catch (const RenderError& error)
+        catch (const UserError& error)
         {
             EXPECT_STREQ (error.what(), c.message);
         }
