@@ -32,7 +32,8 @@ protected:
 
     static const FactoryPreset& preset (const char* name) { return findFactoryPreset (name); }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("patches", "") };
+    // Of its own: each test runs beside the others in a process of its own.
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("patches-" + juce::Uuid().toString()) };
     BrulkBassAudioProcessor processor;
     // Open, as in the application, so that what its controls do on a change of sound counts too.
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };

@@ -37,7 +37,8 @@ protected:
         return names;
     }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("settings", "") };
+    // Of its own: each test runs beside the others in a process of its own.
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("settings-" + juce::Uuid().toString()) };
     const juce::File file { folder.getChildFile ("Brulk Bass.settings") };
     const juce::File setAside { folder.getChildFile ("Brulk Bass.settings.damaged") };
 };

@@ -25,7 +25,7 @@ public:
 
 private:
     const juce::String earlier { std::getenv ("HOME") };
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("home", "") };
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("home-" + juce::Uuid().toString()) };
 };
 
 // The window's content as the application builds it, without devices.
