@@ -10,9 +10,6 @@
 namespace
 {
 const juce::String changedMark { " (changed)" };
-
-// What a sound restored from the settings of a version that kept no name is called.
-const juce::String unnamed { "Untitled" };
 } // namespace
 
 const juce::String CurrentSound::initName { "Init Patch" };
@@ -20,8 +17,9 @@ const juce::String CurrentSound::initName { "Init Patch" };
 CurrentSound::CurrentSound (BrulkBassAudioProcessor& processorToFollow, juce::PropertySet& settingsToKeep)
     : processor (processorToFollow), settings (settingsToKeep)
 {
+    // A sound kept by a version that kept no name has none.
     const auto restored = settings.containsKey (SettingNames::sound);
-    soundName = settings.getValue (SettingNames::soundName, restored ? unnamed : initName);
+    soundName = settings.getValue (SettingNames::soundName, restored ? untitledSoundName : initName);
     changed = settings.getBoolValue (SettingNames::soundChanged, false);
     processor.addListener (this);
 }

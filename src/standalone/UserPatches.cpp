@@ -34,5 +34,10 @@ juce::Array<juce::File> findPatchFiles (const juce::File& folder)
 
 juce::String soundNameOf (const juce::File& file)
 {
-    return file.getFileNameWithoutExtension();
+    juce::String name;
+
+    for (const auto c : file.getFileNameWithoutExtension())
+        name += c < 0x20 || c == 0x7f ? juce::juce_wchar (' ') : c;
+
+    return name.trim().isNotEmpty() ? name : untitledSoundName;
 }

@@ -12,8 +12,11 @@ juce::File userPatchesFolder();
 juce::Array<juce::File> findPatchFiles (const juce::File& folder);
 
 // What a sound loaded from a file is called: the file's name without its extension, as the factory
-// presets are named by theirs.
+// presets are named by theirs, on one line ("Untitled" for a name of nothing but spaces).
 juce::String soundNameOf (const juce::File& file);
+
+// What a sound without a name of its own is called.
+inline const juce::String untitledSoundName { "Untitled" };
 
 // The wildcard of the files Load... offers.
 extern const juce::String patchFilePatterns;

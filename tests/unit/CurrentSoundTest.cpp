@@ -96,6 +96,14 @@ TEST_F (Sound, ASavedPatchLoadsBackAsItWasUnderItsFileName)
     EXPECT_EQ (sound.shownName(), "Late Night");
     for (const auto& [id, value] : saved)
         EXPECT_FLOAT_EQ (values().at (id), value) << id;
+
+    // A name the settings could not keep is not taken as it is.
+    for (const auto& [fileName, name] : { std::pair { "Late\nNight.xml", "Late Night" }, { " .xml", "Untitled" } })
+    {
+        ASSERT_TRUE (file.copyFileTo (folder.getChildFile (fileName)));
+        sound.load (folder.getChildFile (fileName));
+        EXPECT_EQ (sound.shownName(), name);
+    }
 }
 
 TEST_F (Sound, APatchThatCannotBeLoadedLeavesTheSoundAndItsNameAsTheyWere)
