@@ -1,4 +1,5 @@
 #include "FactoryPresets.h"
+#include "PluginEditor.h"
 #include "standalone/CurrentSound.h"
 #include "standalone/PlayerContent.h"
 #include "standalone/PresetMenu.h"
@@ -54,6 +55,19 @@ protected:
     PlayerContent content { parts, sound };
 };
 
+// How many pixels of two pictures of one size differ; all of them when the sizes differ.
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
+    return differing;
+}
+
 juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text, std::vector<juce::String>* order = nullptr)
 {
     juce::PopupMenu::Item* found = nullptr;
@@ -92,8 +106,8 @@ TEST (WindowZoom, TheLargestScaleThatFitsTheScreenWithTheFrame)
     EXPECT_EQ (WindowZoom::stepFromText ("150 %"), std::nullopt);
 }
 
-// At 100 % the window adds nothing to the editor's pixels; at another step all of it is drawn
-// smaller or larger, in the same proportions.
+// At 100 % the window adds nothing to the editor's pixels, which are those of the documents'
+// picture; at another step all of it is drawn smaller or larger, in the same proportions.
 TEST_F (StandaloneWindow, At100PercentTheEditorIsDrawnAsTheDocumentsShowIt)
 {
     ZoomedView view { content };
@@ -101,14 +115,15 @@ TEST_F (StandaloneWindow, At100PercentTheEditorIsDrawnAsTheDocumentsShowIt)
     ASSERT_EQ (view.getHeight(), PlayerBar::height + 940 + KeyboardStrip::height);
 
     const auto drawn = view.createComponentSnapshot ({ 0, PlayerBar::height, 1400, 940 });
-    const auto documented = juce::ImageFileFormat::loadFrom (juce::File (BRULK_EDITOR_PICTURE));
-    ASSERT_EQ (documented.getBounds(), drawn.getBounds());
+    BrulkBassAudioProcessor another;
+    BrulkBassAudioProcessorEditor alone { another };
+    EXPECT_EQ (differingPixels (drawn, alone.createComponentSnapshot (alone.getLocalBounds())), 0);
 
-    int differing = 0;
-    for (int y = 0; y < drawn.getHeight(); ++y)
-        for (int x = 0; x < drawn.getWidth(); ++x)
-            differing += drawn.getPixelAt (x, y) == documented.getPixelAt (x, y) ? 0 : 1;
-    EXPECT_EQ (differing, 0);
+    // The documents' picture is drawn with the framework the package is built with; later versions
+    // render text a little differently.
+   #if JUCE_MAJOR_VERSION == 7
+    EXPECT_EQ (differingPixels (drawn, juce::ImageFileFormat::loadFrom (juce::File (BRULK_EDITOR_PICTURE))), 0);
+   #endif
 
     // The editor's header bar ends 54 pixels down, 88 below the window's top: at 75 %, 66 below it.
     const juce::Colour headerBar { 0xff1c1c1a }, background { 0xff0e0f0d };
