@@ -33,7 +33,7 @@ install(CODE [[
 set(generated "${CMAKE_BINARY_DIR}/packaging")
 add_custom_command(OUTPUT "${generated}/brulk-render.1.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${generated}"
-    COMMAND help2man --no-info --section 1 --name "play a MIDI file through the Brulk Bass instrument into a WAV file"
+    COMMAND help2man --no-info --section 1 --name "play a MIDI file through the Brulk Bass instrument into a sound file"
             --output "${generated}/brulk-render.1" "$<TARGET_FILE:brulk-render>"
     COMMAND gzip -9nf "${generated}/brulk-render.1"
     DEPENDS brulk-render

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     clang libclang-rt-14-dev llvm
-    juce-modules-source libexpat1-dev libasound2-dev libjack-jackd2-dev libx11-dev
+    juce-modules-source libexpat1-dev libasound2-dev libjack-jackd2-dev libx11-dev libflac-dev libvorbis-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core x11-utils lilv-utils liblilv-dev desktop-file-utils
-    dpkg-dev help2man lintian
+    dpkg-dev help2man lintian flac vorbis-tools
     "$@"
 )
 

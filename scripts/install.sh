@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the instrument in Release and installs every format for the current user, where Linux
-# hosts and desktops look for each, and the factory presets where VST3 hosts list them; then plays
-# the example bassline through it into a WAV file and a picture. Prints what went where.
+# hosts and desktops look for each, the factory presets where VST3 hosts list them and the manual
+# pages where man finds them; then plays the example bassline through it into a WAV file and a
+# picture. Prints what went where, and how to put ~/.local/bin on the PATH if it is not there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/dependencies.sh
 scripts/configure.sh
 cmake --build build --target BrulkBass_VST3 BrulkBass_VST3_Snapshots BrulkBass_VST3_Presets BrulkBass_LV2 \
-    BrulkBass_LV2_Presets BrulkBass_Standalone brulk-render --parallel 2
+    BrulkBass_LV2_Presets BrulkBass_Standalone brulk-render brulk_package_documents --parallel 2
 
 artefacts="build/BrulkBass_artefacts/Release"
 applications="$HOME/.local/share/applications"
@@ -55,6 +56,11 @@ place "$artefacts/Standalone/Brulk Bass" "$HOME/.local/bin/brulk-bass"
 place build/brulk-render "$HOME/.local/bin/brulk-render"
 place packaging/brulk-bass.svg "$HOME/.local/share/icons/hicolor/scalable/apps/brulk-bass.svg"
 
+# man looks beside every bin folder on the PATH, so it finds these once ~/.local/bin is there.
+for page in brulk-bass brulk-render; do
+    place "build/packaging/$page.1.gz" "$HOME/.local/share/man/man1/$page.1.gz"
+done
+
 # The menu entry starts the application by its full path: ~/.local/bin need not be on PATH.
 mkdir -p "$applications"
 sed "s|^Exec=.*|Exec=\"$HOME/.local/bin/brulk-bass\"|" packaging/brulk-bass.desktop > "$applications/brulk-bass.desktop"
@@ -64,3 +70,20 @@ renders="build/renders"
 mkdir -p "$renders"
 build/brulk-render examples/bassline.mid -o "$renders/bassline.wav" --plot "$renders/bassline.png" --quiet
 echo "Rendered examples/bassline.mid: $PWD/$renders/bassline.wav (to listen to) and $PWD/$renders/bassline.png (to look at)"
+
+case ":$PATH:" in
+    *":$HOME/.local/bin:"*) ;;
+    *)
+        echo
+        echo "Note: $HOME/.local/bin is not on your PATH, so the shell does not find brulk-render and"
+        echo "brulk-bass by name, nor man their manual pages."
+
+        if grep -qs '\.local/bin' "$HOME/.profile"; then
+            echo "Your ~/.profile puts it there when you next log in. Until then, run this in a terminal:"
+        else
+            echo "Add this line to ~/.profile and log in again (or, for now, run it in a terminal):"
+        fi
+
+        echo '    export PATH="$HOME/.local/bin:$PATH"'
+        ;;
+esac

@@ -26,7 +26,8 @@ enum class Content { dropped, refused };
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser p, Content content) : parser (p)
+    TreeBuilder (XML_Parser p, Content content, ElementLines* linesToNote, int skippedLines)
+        : parser (p), lines (linesToNote), lineOffset (skippedLines)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
@@ -68,6 +69,9 @@ private:
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[i])),
                                    juce::String::fromUTF8 (attributes[i + 1]));
         }
+
+        if (self.lines != nullptr)
+            (*self.lines)[element.get()] = self.lineOffset + (int) XML_GetCurrentLineNumber (self.parser);
 
         self.open.push_back ({ std::move (element), {} });
     }
@@ -124,6 +128,8 @@ private:
     }
 
     XML_Parser parser;
+    ElementLines* lines;
+    int lineOffset; // of whitespace skipped before the text the parser reads
     std::vector<OpenElement> open;
 };
 
@@ -174,15 +180,16 @@ bool isUtf8 (const char* text, size_t length) noexcept
     return true;
 }
 
-juce::String errorAt (XML_Parser parser, const juce::String& what)
+juce::String errorAt (XML_Parser parser, int lineOffset, const juce::String& what)
 {
-    return "line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser)) + ": " + what;
+    return "line " + juce::String (lineOffset + (juce::int64) XML_GetCurrentLineNumber (parser)) + ": " + what;
 }
 
-ParsedDocument parse (const char* text, size_t length, Content content)
+ParsedDocument parse (const char* text, size_t length, Content content, ElementLines* lines)
 {
     // Whitespace before the declaration is not XML, but hand-made files have it and the framework took it.
     const auto* start = std::find_if_not (text, text + length, [] (char c) { return juce::CharacterFunctions::isWhitespace (c); });
+    const auto lineOffset = (int) std::count (text, start, '\n');
     length -= (size_t) (start - text);
 
     if (length > (size_t) std::numeric_limits<int>::max())
@@ -198,27 +205,32 @@ ParsedDocument parse (const char* text, size_t length, Content content)
     if (parser == nullptr)
         return { {}, "out of memory" };
 
-    TreeBuilder builder (parser.get(), content);
+    TreeBuilder builder (parser.get(), content, lines, lineOffset);
     XML_Parse (parser.get(), start, (int) length, XML_TRUE);
 
     if (builder.root != nullptr)
         return { std::move (builder.root), {} };
 
     if (builder.refusal.isNotEmpty())
-        return { {}, errorAt (parser.get(), builder.refusal) };
+        return { {}, errorAt (parser.get(), lineOffset, builder.refusal) };
 
-    return { {}, errorAt (parser.get(), XML_ErrorString (XML_GetErrorCode (parser.get()))) };
+    return { {}, errorAt (parser.get(), lineOffset, XML_ErrorString (XML_GetErrorCode (parser.get()))) };
 }
 } // namespace
 
 ParsedDocument parseDocument (const char* text, size_t length)
 {
-    return parse (text, length, Content::dropped);
+    return parse (text, length, Content::dropped, nullptr);
+}
+
+ParsedDocument parseDocument (const char* text, size_t length, ElementLines& lines)
+{
+    return parse (text, length, Content::dropped, &lines);
 }
 
 ParsedDocument parseElementsOnly (const char* text, size_t length)
 {
-    return parse (text, length, Content::refused);
+    return parse (text, length, Content::refused, nullptr);
 }
 
 bool isStateBlock (const void* data, size_t size)

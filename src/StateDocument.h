@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 
 // Saved states and patch files come from outside: a host's project, a preset someone shared, a file
 // edited by hand. Their XML is read here, strictly and in time proportional to its length, and never
@@ -22,6 +23,12 @@ struct ParsedDocument
 // with more attributes than that.
 ParsedDocument parseDocument (const char* text, size_t length);
 
+// The line each element of a parsed document starts on, for messages that point a person to it.
+using ElementLines = std::unordered_map<const juce::XmlElement*, int>;
+
+// As above, noting where each element starts.
+ParsedDocument parseDocument (const char* text, size_t length, ElementLines& lines);
+
 // As parseDocument, for documents that only this program writes, where anything but elements is a
 // sign of damage: text content and processing instructions are refused rather than dropped.
 // Comments and whitespace between elements are allowed, as hand edits leave them.
@@ -34,3 +41,13 @@ bool isStateBlock (const void* data, size_t size);
 // (signed, little-endian) and the text; a length beyond the data is cut at the data's end, and the
 // text ends at a zero byte.
 ParsedDocument readStateBlock (const void* data, size_t size);
+
+// The names a saved state's document uses: its root, the element of each parameter, and that
+// element's two attributes.
+namespace StateNames
+{
+inline const juce::Identifier root { "PARAMETERS" };
+inline const juce::Identifier parameter { "PARAM" };
+inline const juce::Identifier id { "id" };
+inline const juce::Identifier value { "value" };
+} // namespace StateNames

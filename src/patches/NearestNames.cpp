@@ -27,21 +27,37 @@ int editDistance (const juce::String& a, const juce::String& b)
 
     return row.back();
 }
+
+// Distance and index of each name, nearest first, equally near ones in the order given.
+std::vector<std::pair<int, int>> ranked (const juce::String& text, const juce::StringArray& names)
+{
+    std::vector<std::pair<int, int>> result;
+
+    for (int i = 0; i < names.size(); ++i)
+        result.emplace_back (editDistance (text.toLowerCase(), names[i].toLowerCase()), i);
+
+    std::stable_sort (result.begin(), result.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+    return result;
+}
 } // namespace
 
 juce::StringArray nearestNames (const juce::String& text, const juce::StringArray& names, int count)
 {
-    std::vector<std::pair<int, int>> ranked; // distance, index
-
-    for (int i = 0; i < names.size(); ++i)
-        ranked.emplace_back (editDistance (text.toLowerCase(), names[i].toLowerCase()), i);
-
-    std::stable_sort (ranked.begin(), ranked.end(), [] (auto& a, auto& b) { return a.first < b.first; });
-
+    const auto order = ranked (text, names);
     juce::StringArray nearest;
 
-    for (size_t i = 0; i < ranked.size() && (int) i < count; ++i)
-        nearest.add (names[ranked[i].second]);
+    for (size_t i = 0; i < order.size() && (int) i < count; ++i)
+        nearest.add (names[order[i].second]);
 
     return nearest;
+}
+
+juce::String closeName (const juce::String& text, const juce::StringArray& names)
+{
+    const auto order = ranked (text, names);
+
+    if (order.empty() || order.front().first * 3 > text.length())
+        return {};
+
+    return names[order.front().second];
 }

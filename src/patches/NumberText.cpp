@@ -9,10 +9,15 @@
 std::optional<double> parseNumber (const juce::String& text)
 {
     const auto trimmed = text.trim().toStdString();
+
+    // Decimal notation only, as saved states write numbers (the C library would also read hexadecimal).
+    if (trimmed.empty() || trimmed.find_first_not_of ("0123456789+-.eE") != std::string::npos)
+        return {};
+
     char* end = nullptr;
     const auto value = std::strtod (trimmed.c_str(), &end);
 
-    if (trimmed.empty() || *end != '\0' || ! std::isfinite (value))
+    if (*end != '\0' || ! std::isfinite (value))
         return {};
 
     return value;

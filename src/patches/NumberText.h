@@ -4,7 +4,7 @@
 
 #include <optional>
 
-// Numbers read from and written for people: the whole text must be the number.
+// Numbers read from and written for people: the whole text must be the number, in decimal notation.
 std::optional<double> parseNumber (const juce::String& text);
 std::optional<double> parseWholeNumber (const juce::String& text);
 

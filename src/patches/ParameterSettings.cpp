@@ -1,7 +1,9 @@
 #include "ParameterSettings.h"
 
+#include "ExactlyEqual.h"
 #include "NearestNames.h"
 #include "NumberText.h"
+#include "ParameterIDs.h"
 #include "UserError.h"
 
 #include <algorithm>
@@ -9,27 +11,98 @@
 
 namespace
 {
-std::optional<double> parseSwitch (const juce::String& text)
+// The whole-number parameters whose numbers stand for items the editor names: the sub and LFO
+// waveforms (the first oscillator shapes, which their buttons draw), the voice mode and the LFO
+// destinations. The oscillator waveforms are choices and carry their names themselves.
+struct NamedItems
 {
-    for (const auto* word : { "on", "true", "1" })
-        if (text.trim().equalsIgnoreCase (word))
-            return 1.0;
+    const char* parameterID;
+    const char* const* names;
+    int count;
+};
 
-    for (const auto* word : { "off", "false", "0" })
-        if (text.trim().equalsIgnoreCase (word))
-            return 0.0;
+using namespace ParamChoices;
+
+const NamedItems namedWholeNumbers[] {
+    { ParamID::sub1Waveform,    oscillatorWaveforms, subWaveformCount },
+    { ParamID::sub2Waveform,    oscillatorWaveforms, subWaveformCount },
+    { ParamID::lfoWaveform,     oscillatorWaveforms, lfoWaveformCount },
+    { ParamID::voiceMode,       voiceModes,          countOf (voiceModes) },
+    { ParamID::lfoDestination,  lfoDestinations,     countOf (lfoDestinations) },
+    { ParamID::lfoDestination2, lfoDestinations,     countOf (lfoDestinations) },
+};
+
+// The unit of every other number, as --help shows it after the range. The panel shows the
+// controls from 0 to 1 as percentages.
+struct Unit
+{
+    const char* name;
+    std::vector<const char*> parameterIDs;
+};
+
+const std::vector<Unit>& units()
+{
+    static const std::vector<Unit> table {
+        { "octaves",   { ParamID::osc1Octave, ParamID::osc2Octave } },
+        { "semitones", { ParamID::osc1Semitone, ParamID::osc2Semitone } },
+        { "cents",     { ParamID::osc1Fine, ParamID::osc2Fine } },
+        { "%",         { ParamID::osc1PulseWidth, ParamID::osc2PulseWidth } },
+        { "Hz",        { ParamID::filterCutoff, ParamID::lfoRate } },
+        { "seconds",   { ParamID::ampAttack, ParamID::ampDecay, ParamID::ampRelease, ParamID::glideTime } },
+        { "voices",    { ParamID::voiceCount } },
+        { "(1 is 100 % on the panel)",
+          { ParamID::osc1Level, ParamID::osc2Level, ParamID::sub1Level, ParamID::sub2Level, ParamID::masterLevel,
+            ParamID::noiseLevel, ParamID::noiseTone, ParamID::filterResonance, ParamID::filterDrive,
+            ParamID::filterKeyTrack, ParamID::ampSustain, ParamID::lfoAmount, ParamID::brulkAmount, ParamID::subGrind } },
+    };
+    return table;
+}
+
+const std::pair<const char*, bool> switchWords[] { { "on", true },  { "off", false }, { "yes", true },
+                                                   { "no", false }, { "true", true }, { "false", false } };
+
+juce::StringArray itemNamesOf (const juce::RangedAudioParameter& parameter)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices;
+
+    for (const auto& items : namedWholeNumbers)
+        if (parameter.getParameterID() == items.parameterID)
+            return juce::StringArray (items.names, items.count);
 
     return {};
 }
 
-std::optional<double> parseChoice (const juce::AudioParameterChoice& choice, const juce::String& text)
+juce::String unitOf (const juce::RangedAudioParameter& parameter)
 {
-    const auto index = choice.choices.indexOf (text.trim(), true);
+    for (const auto& unit : units())
+        for (const auto* id : unit.parameterIDs)
+            if (parameter.getParameterID() == id)
+                return unit.name;
 
-    if (index >= 0)
-        return (double) index;
+    jassertfalse; // every number has its unit
+    return {};
+}
 
-    return parseWholeNumber (text);
+bool isSwitch (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+}
+
+bool isWholeNumber (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
+}
+
+// A word, or the number a saved state holds (1 or 0, also written 1.0).
+std::optional<double> parseSwitch (const juce::String& text)
+{
+    for (const auto& [word, on] : switchWords)
+        if (text.equalsIgnoreCase (word))
+            return on ? 1.0 : 0.0;
+
+    const auto number = parseWholeNumber (text);
+    return number && (exactlyEqual (*number, 0.0) || exactlyEqual (*number, 1.0)) ? number : std::nullopt;
 }
 
 juce::String rangeText (const juce::RangedAudioParameter& parameter)
@@ -38,32 +111,47 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
     return formatNumber (range.start) + " to " + formatNumber (range.end);
 }
 
-// How a parameter reads its value from text, what to tell someone who gave it something else,
-// and how its values are shown.
+// How a parameter reads its value from text, and what to tell someone who gave it something else.
 struct ValueRule
 {
     std::function<std::optional<double> (const juce::String&)> parse;
     juce::String accepted;
-    std::function<juce::String (float)> show;
+    juce::StringArray names; // of items, for suggestions
 };
 
 ValueRule ruleFor (const juce::RangedAudioParameter& parameter)
 {
-    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-        return { [choice] (const juce::String& text) { return parseChoice (*choice, text); },
-                 "one of " + choice->choices.joinIntoString (", ") + " (or 0 to " + juce::String (choice->choices.size() - 1) + ")",
-                 [choice] (float index) { return choice->choices[juce::roundToInt (index)]; } };
+    if (const auto names = itemNamesOf (parameter); ! names.isEmpty())
+    {
+        juce::StringArray numbered;
 
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return { parseSwitch, "on or off (1 or 0)", [] (float value) { return juce::String (value > 0.5f ? "on" : "off"); } };
+        for (int i = 0; i < names.size(); ++i)
+            numbered.add (juce::String (i) + " " + names[i]);
 
-    const auto showNumber = [] (float value) { return formatNumber (value); };
+        const auto parse = [names] (const juce::String& text) -> std::optional<double>
+        {
+            const auto index = names.indexOf (text, true);
+            return index >= 0 ? std::optional<double> (index) : parseWholeNumber (text);
+        };
 
-    if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr)
-        return { parseWholeNumber, "whole numbers from " + rangeText (parameter), showNumber };
+        return { parse, numbered.joinIntoString (", ") + " (a name or its number)", names };
+    }
 
-    return { parseNumber, "numbers from " + rangeText (parameter), showNumber };
+    if (isSwitch (parameter))
+        return { parseSwitch, "on or off (yes or no, 1 or 0)", {} };
+
+    if (isWholeNumber (parameter))
+        return { parseWholeNumber, "whole numbers from " + rangeText (parameter) + " " + unitOf (parameter), {} };
+
+    return { parseNumber, "numbers from " + rangeText (parameter) + " " + unitOf (parameter), {} };
 }
+
+juce::String suggestion (const ValueRule& rule, const juce::String& text)
+{
+    const auto name = closeName (text, rule.names);
+    return name.isEmpty() ? juce::String() : " (did you mean '" + name + "'?)";
+}
+} // namespace
 
 std::vector<juce::RangedAudioParameter*> rangedParameters (juce::AudioProcessor& processor)
 {
@@ -75,52 +163,33 @@ std::vector<juce::RangedAudioParameter*> rangedParameters (juce::AudioProcessor&
 
     return result;
 }
-} // namespace
 
-juce::String nearestParameterId (juce::AudioProcessor& processor, const juce::String& text)
+juce::RangedAudioParameter& findParameter (juce::AudioProcessor& processor, const juce::String& id)
 {
-    juce::StringArray identifiers;
-
-    for (auto* parameter : rangedParameters (processor))
-        identifiers.add (parameter->getParameterID());
-
-    return nearestNames (text, identifiers, 1)[0];
-}
-
-juce::StringArray describeParameters (juce::AudioProcessor& processor)
-{
-    juce::StringArray lines;
-
-    for (auto* parameter : rangedParameters (processor))
-    {
-        const auto rule = ruleFor (*parameter);
-        lines.add (parameter->getParameterID().paddedRight (' ', 20) + rule.accepted + ", default "
-                   + rule.show (parameter->convertFrom0to1 (parameter->getDefaultValue())));
-    }
-
-    return lines;
-}
-
-void applySetting (juce::AudioProcessor& processor, const juce::String& assignment)
-{
-    if (! assignment.contains ("="))
-        throw UserError ("--set takes id=value, got '" + assignment + "'");
-
-    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
     const auto parameters = rangedParameters (processor);
     const auto found = std::find_if (parameters.begin(), parameters.end(),
                                      [&id] (auto* p) { return p->getParameterID() == id; });
 
-    if (found == parameters.end())
-        throw UserError ("unknown parameter '" + id + "' (did you mean '" + nearestParameterId (processor, id) + "'?)");
+    if (found != parameters.end())
+        return **found;
 
-    auto* parameter = *found;
+    juce::StringArray identifiers;
+
+    for (auto* parameter : parameters)
+        identifiers.add (parameter->getParameterID());
+
+    throw UserError ("unknown parameter '" + id + "' (did you mean '" + nearestNames (id, identifiers, 1)[0] + "'?)");
+}
+
+ParameterValue readParameterValue (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text)
+{
+    auto* parameter = &findParameter (processor, id);
     const auto rule = ruleFor (*parameter);
-    const auto value = rule.parse (text);
+    const auto trimmed = text.trim();
+    const auto value = rule.parse (trimmed);
 
     if (! value)
-        throw UserError (id + " takes " + rule.accepted + ", got '" + text + "'");
+        throw UserError (id + " takes " + rule.accepted + ", got '" + trimmed + "'" + suggestion (rule, trimmed));
 
     // Compared in single precision, where the range ends live, so that a value written as the
     // table writes an end (0.001) is inside.
@@ -128,7 +197,39 @@ void applySetting (juce::AudioProcessor& processor, const juce::String& assignme
     const auto& range = parameter->getNormalisableRange();
 
     if (realValue < range.start || realValue > range.end)
-        throw UserError (id + "=" + text + " is outside its range " + rangeText (*parameter));
+        throw UserError (id + "=" + trimmed + " is outside its range " + rangeText (*parameter));
 
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    return { parameter, realValue };
+}
+
+void applySetting (juce::AudioProcessor& processor, const juce::String& assignment)
+{
+    if (! assignment.contains ("="))
+        throw UserError ("--set takes id=value, got '" + assignment + "'");
+
+    const auto [parameter, value] = readParameterValue (processor, assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                                        assignment.fromFirstOccurrenceOf ("=", false, false));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::String valueText (const juce::RangedAudioParameter& parameter, float value)
+{
+    if (const auto names = itemNamesOf (parameter); ! names.isEmpty())
+        return names[juce::roundToInt (value)];
+
+    if (isSwitch (parameter))
+        return value > 0.5f ? "on" : "off";
+
+    return formatNumber (value);
+}
+
+juce::StringArray describeParameters (juce::AudioProcessor& processor)
+{
+    juce::StringArray lines;
+
+    for (auto* parameter : rangedParameters (processor))
+        lines.add (parameter->getParameterID().paddedRight (' ', 20) + ruleFor (*parameter).accepted + "; default "
+                   + valueText (*parameter, parameter->convertFrom0to1 (parameter->getDefaultValue())));
+
+    return lines;
 }

@@ -2,13 +2,32 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Sets one parameter from "id=value": the value in the parameter's own units (a choice also by
-// its item text, a switch also as on or off). Throws a UserError for an unknown id, naming the
+// Parameter values as people write them: in the parameter's own unit (hertz, seconds, cents...),
+// an item of a list by its name as the editor shows it (in any case) or by its number, a switch as
+// on or off, yes or no, 1 or 0.
+
+// A parameter and a value it takes.
+struct ParameterValue
+{
+    juce::RangedAudioParameter* parameter;
+    float value;
+};
+
+// The instrument's parameters, in the order the host lists them.
+std::vector<juce::RangedAudioParameter*> rangedParameters (juce::AudioProcessor& processor);
+
+// The parameter of that id. Throws a UserError for an unknown id, naming the nearest one.
+juce::RangedAudioParameter& findParameter (juce::AudioProcessor& processor, const juce::String& id);
+
+// Reads a value for the parameter of that id. Throws a UserError for an unknown id, naming the
 // nearest one, and for a value the parameter cannot take, naming what it takes.
+ParameterValue readParameterValue (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text);
+
+// Sets one parameter from "id=value", as read above.
 void applySetting (juce::AudioProcessor& processor, const juce::String& assignment);
 
-// The identifier closest to the given text by edit distance.
-juce::String nearestParameterId (juce::AudioProcessor& processor, const juce::String& text);
+// The value's text as read above: the item's name, on or off, or the number.
+juce::String valueText (const juce::RangedAudioParameter& parameter, float value);
 
-// One line per parameter: its id, the values it takes and its default.
+// One line per parameter: its id, the values it takes with their unit or names, and its default.
 juce::StringArray describeParameters (juce::AudioProcessor& processor);

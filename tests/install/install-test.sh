@@ -77,4 +77,48 @@ for patch in presets/*.xml; do
         || fail "lv2info lists no preset $(basename "$patch" .xml)"
 done
 
+# The manual pages, and how to put ~/.local/bin on the PATH, which this run's PATH lacks.
+for page in brulk-bass brulk-render; do
+    manual="$home/.local/share/man/man1/$page.1.gz"
+    [ -s "$manual" ] || fail "the manual page of $page was not installed"
+    grep -qxF "Installed: $manual" "$home/install.log" || fail "the install script did not say where the manual page of $page went"
+done
+grep -qxF '    export PATH="$HOME/.local/bin:$PATH"' "$home/install.log" || fail "the install script did not say how to put ~/.local/bin on the PATH"
+
+# A new login shell of a Debian account finds the programs and their manual pages by name, and the
+# README's renderer commands work there as written.
+cp /etc/skel/.profile "$home/.profile"
+work="$home/work"
+mkdir -p "$work"
+cp -R examples "$work/"
+in_new_shell() { env -i HOME="$home" TERM=dumb bash -l -c "cd '$work' && $1"; }
+
+in_new_shell 'man -w brulk-render && man -w brulk-bass' > /dev/null || fail "man does not find the manual pages in a new shell"
+while IFS= read -r command; do
+    in_new_shell "$command" > "$home/command.log" 2>&1 || { cat "$home/command.log"; fail "in a new shell: $command"; }
+done <<'COMMANDS'
+brulk-render examples/bassline.mid -o bassline.wav --plot bassline.png
+brulk-render examples/glide.mid -o glide.flac --patch examples/squelch.xml
+brulk-render examples/phrase.mid -o wobble.ogg --preset wobble --loudness
+brulk-render examples/chords.mid -o chords.wav --set filter_cutoff=400 --set osc1_waveform=Square --set lfo_destination=Filter --save-patch mine.xml
+brulk-render examples/chords.mid -o chords-mine.wav --patch mine.xml
+brulk-render examples/bassline.mid -o - | wc -c
+brulk-render --list-presets
+COMMANDS
+for made in bassline.wav bassline.png glide.flac wobble.ogg chords.wav mine.xml chords-mine.wav; do
+    [ -s "$work/$made" ] || fail "the README's commands did not make $made"
+done
+
+# The README's uninstall command leaves nothing of the instrument behind, the settings file the
+# standalone application keeps included.
+mkdir -p "$home/.config"
+echo "settings" > "$home/.config/Brulk Bass.settings"
+in_new_shell 'rm -rf ~/.vst3/"Brulk Bass.vst3" ~/.vst3/presets/Qorvandel/"Brulk Bass" ~/.lv2/"Brulk Bass.lv2" \
+       ~/.local/bin/brulk-bass ~/.local/bin/brulk-render ~/.local/share/applications/brulk-bass.desktop \
+       ~/.local/share/icons/hicolor/scalable/apps/brulk-bass.svg ~/.local/share/man/man1/brulk-bass.1.gz \
+       ~/.local/share/man/man1/brulk-render.1.gz ~/.config/"Brulk Bass.settings"
+rmdir --ignore-fail-on-non-empty ~/.vst3/presets/Qorvandel'
+left="$(find "$home" -path "$work" -prune -o \( -iname '*brulk*' -o -iname 'Qorvandel' \) -print)"
+[ -z "$left" ] || fail "the uninstall command left: $left"
+
 echo "installed and found: $(grep -c '^Installed: ' "$home/install.log") items"

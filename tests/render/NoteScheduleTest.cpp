@@ -1,4 +1,6 @@
 #include "NoteSchedule.h"
+#include "TempoMap.h"
+#include "Watchdog.h"
 #include "UserError.h"
 #include "render/TestMidi.h"
 
@@ -143,10 +145,21 @@ TEST (NoteSchedule, RefusesFilesItCannotPlay)
     const juce::String notMidi = "MThd but nothing more";
 
     struct Case { const char* name; juce::MemoryBlock bytes; const char* message; };
+    MidiFileBuilder noTicks (1), noTicksPerFrame (1), tooLong (1);
+    noTicks.useTicksPerQuarterNote (0).add (0, 480, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90));
+    noTicksPerFrame.useSmpteTime (25, 0).add (0, 480, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90));
+    // At 480 ticks per quarter note and 120 bpm: 38.8 hours.
+    tooLong.add (0, 0, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90)).add (0, 1 << 27, juce::MidiMessage::noteOff (1, 40));
+
     const Case cases[] = {
         { "type 2", typeTwo.bytes (2), "'x.mid' is a type 2 MIDI file; only types 0 and 1 can be rendered" },
         { "text", juce::MemoryBlock (notMidi.toRawUTF8(), notMidi.getNumBytesAsUTF8()), "'x.mid' is not a Standard MIDI File" },
         { "empty", {}, "'x.mid' is not a Standard MIDI File" },
+        { "no ticks per quarter note", noTicks.bytes (0), "'x.mid' has no unit of time: its header gives 0 ticks" },
+        { "no ticks per frame", noTicksPerFrame.bytes (0), "'x.mid' has no unit of time: its header gives 0 ticks" },
+        { "longer than a day", tooLong.bytes (0), "'x.mid' would play for 38.8361 hours; brulk-render plays at most 24" },
+        { "larger than the largest", juce::MemoryBlock ((size_t) largestMidiFileBytes + 1, true),
+          "'x.mid' is larger than 16 MB, the most brulk-render reads of a MIDI file" },
     };
 
     for (const auto& c : cases)
@@ -164,4 +177,70 @@ TEST (NoteSchedule, RefusesFilesItCannotPlay)
             EXPECT_STREQ (error.what(), c.message);
         }
     }
+}
+
+// The tempo map gives exactly the seconds of the framework's own conversion, for files with tempo
+// changes and time signatures on any track, several at one tick, and for SMPTE time.
+TEST (NoteSchedule, TimesEveryEventExactlyAsTheFrameworksConversion)
+{
+    juce::Random random (20);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto numTracks = 1 + random.nextInt (4);
+        MidiFileBuilder builder (numTracks);
+
+        if (round % 10 == 9)
+            builder.useSmpteTime (24 + random.nextInt (7), 1 + random.nextInt (100));
+        else
+            builder.useTicksPerQuarterNote (1 + random.nextInt (2000));
+
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto track = random.nextInt (numTracks);
+            const auto tick = random.nextInt (20) * 97; // ticks repeat, so events fall together
+
+            switch (random.nextInt (3))
+            {
+                case 0:  builder.add (track, tick, juce::MidiMessage::tempoMetaEvent (1 + random.nextInt (2000000))); break;
+                case 1:  builder.add (track, tick, juce::MidiMessage::timeSignatureMetaEvent (3, 4)); break;
+                default: builder.add (track, tick + random.nextInt (97), juce::MidiMessage::noteOn (1, 40, (juce::uint8) 90)); break;
+            }
+        }
+
+        juce::MemoryInputStream stream (builder.bytes (1), true);
+        const auto file = readMidiFile (stream, "random");
+        const TempoMap tempoMap (file);
+        auto converted = file;
+        converted.convertTimestampTicksToSeconds();
+
+        for (int track = 0; track < file.getNumTracks(); ++track)
+            for (int i = 0; i < file.getTrack (track)->getNumEvents(); ++i)
+                ASSERT_EQ (tempoMap.secondsAt (file.getTrack (track)->getEventPointer (i)->message.getTimeStamp()),
+                           converted.getTrack (track)->getEventPointer (i)->message.getTimeStamp())
+                    << "track " << track << ", event " << i;
+    }
+}
+
+// The framework's conversion walks every tempo change for every event: this file would keep it
+// busy for minutes. Scheduling it takes a moment.
+TEST (NoteSchedule, ManyTempoChangesCostNoMoreThanTheirLength)
+{
+    constexpr int count = 150000;
+    MidiFileBuilder crafted (2);
+
+    for (int i = 0; i < count; ++i)
+    {
+        crafted.add (0, i, juce::MidiMessage::tempoMetaEvent (500000 + i % 7));
+        crafted.add (1, i, juce::MidiMessage::noteOn (1, 40 + i % 12, (juce::uint8) 90));
+        crafted.add (1, i, juce::MidiMessage::noteOff (1, 40 + i % 12));
+    }
+
+    const Watchdog watchdog ("scheduling a file of many tempo changes", std::chrono::seconds (30));
+    juce::MemoryInputStream stream (crafted.bytes (1), true);
+    const auto events = scheduleNoteEvents (readMidiFile (stream, "crafted"), 48000.0);
+
+    ASSERT_EQ (events.size(), (size_t) count * 2);
+    EXPECT_GT (events.back().samplePosition, events.front().samplePosition);
 }

@@ -129,8 +129,9 @@ TEST (OfflineRender, DeliversEveryEventAtItsSampleInFullBlocks)
 
 TEST (OfflineRender, RingsOnUntilQuietOrTheLongestTail)
 {
-    // At 1000 Hz the quiet time is 100 samples; the last event is at sample 1000.
+    // At 1000 Hz the quiet time is 100 samples and the fade 10; the last event is at sample 1000.
     constexpr float loud = 0.5f, justBelowQuiet = 3.1e-5f, justAboveQuiet = 3.2e-5f;
+    constexpr int fadeLength = 10;
 
     struct Case
     {
@@ -140,6 +141,7 @@ TEST (OfflineRender, RingsOnUntilQuietOrTheLongestTail)
         double maxTailSeconds = 2.0;
         int numChannels = 2;
         juce::int64 expectedLength;
+        bool fadesOut = false;
     };
 
     const Case cases[] = {
@@ -148,9 +150,13 @@ TEST (OfflineRender, RingsOnUntilQuietOrTheLongestTail)
         { "ringing ends the quiet time after it falls silent", [] (juce::int64 p, int) { return p < 1500 ? loud : 0.0f; }, noteOnsAt ({ 1000 }), 2.0, 2, 1600 },
         { "every channel must be quiet", [] (juce::int64 p, int c) { return c == 1 && p < 1700 ? -loud : 0.0f; }, noteOnsAt ({ 1000 }), 2.0, 2, 1800 },
         { "a level just under -90 dBFS is quiet", [] (juce::int64, int) { return justBelowQuiet; }, noteOnsAt ({ 1000 }), 2.0, 2, 1100 },
-        { "a level just over -90 dBFS is not", [] (juce::int64, int) { return justAboveQuiet; }, noteOnsAt ({ 1000 }), 2.0, 2, 3000 },
-        { "the longest tail cuts endless sound", [] (juce::int64, int) { return loud; }, noteOnsAt ({ 1000 }), 0.3, 2, 1300 },
+        { "a level just over -90 dBFS is not, and fades out", [] (juce::int64, int) { return justAboveQuiet; }, noteOnsAt ({ 1000 }), 2.0, 2, 3000, true },
+        { "the longest tail fades endless sound out", [] (juce::int64, int) { return loud; }, noteOnsAt ({ 1000 }), 0.3, 2, 1300, true },
+        { "a sound that died away just before the longest tail is not faded",
+          [] (juce::int64 p, int) { return p < 1250 ? loud : 0.0f; }, noteOnsAt ({ 1000 }), 0.3, 2, 1300 },
+        { "a sound on one channel fades both", [] (juce::int64, int c) { return c == 0 ? loud : 0.0f; }, noteOnsAt ({ 1000 }), 0.3, 2, 1300, true },
         { "no tail ends at the last event", [] (juce::int64, int) { return loud; }, noteOnsAt ({ 1000 }), 0.0, 2, 1000 },
+        { "a tail shorter than the fade fades whole", [] (juce::int64, int) { return loud; }, noteOnsAt ({ 1000 }), 0.004, 2, 1004, true },
         { "without events only the quiet time is rendered", [] (juce::int64, int) { return 0.0f; }, {}, 2.0, 2, 100 },
         { "mono renders one channel", [] (juce::int64 p, int) { return p < 1200 ? loud : 0.0f; }, noteOnsAt ({ 1000 }), 2.0, 1, 1300 },
     };
@@ -170,9 +176,17 @@ TEST (OfflineRender, RingsOnUntilQuietOrTheLongestTail)
         EXPECT_EQ (recording.length, c.expectedLength);
         ASSERT_EQ (recording.audio.getNumSamples(), c.expectedLength);
 
+        // Linearly from full level down to one step above silence, ending where the file ends.
+        const auto lastEvent = c.events.empty() ? juce::int64 { 0 } : c.events.back().samplePosition;
+        const auto fadeStart = c.fadesOut ? std::max (lastEvent, c.expectedLength - fadeLength) : c.expectedLength;
+        const auto gainAt = [&] (juce::int64 i)
+        {
+            return i < fadeStart ? 1.0f : 1.0f - (float) (i - fadeStart) / (float) (c.expectedLength - fadeStart);
+        };
+
         for (int channel = 0; channel < c.numChannels; ++channel)
             for (int i = 0; i < recording.audio.getNumSamples(); ++i)
-                ASSERT_EQ (recording.audio.getSample (channel, i), c.level (i, channel)) << channel << " " << i;
+                ASSERT_NEAR (recording.audio.getSample (channel, i), c.level (i, channel) * gainAt (i), 1.0e-6f) << channel << " " << i;
     }
 }
 
@@ -188,4 +202,34 @@ TEST (OfflineRender, StopsWhenAskedAndReleasesTheProcessor)
     EXPECT_EQ (calls, 3);
     EXPECT_EQ (processor.blockSizes.size(), 3u);
     EXPECT_EQ (processor.releases, 1);
+}
+
+// More events than fit in one block are refused before anything is played; the most that fit play.
+TEST (OfflineRender, RefusesMoreEventsInOneBlockThanFit)
+{
+    for (const auto count : { mostNoteEventsPerBlock, mostNoteEventsPerBlock + 1 })
+    {
+        SCOPED_TRACE (count);
+        std::vector<ScheduledEvent> events;
+
+        for (int i = 0; i < count; ++i)
+            events.push_back ({ 512 + i % 512, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100) });
+
+        std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.samplePosition < b.samplePosition; });
+        ScriptedProcessor processor ([] (juce::int64, int) { return 0.0f; });
+        auto delivered = 0;
+        const auto play = [&] { renderOffline (processor, events, {}, [&] (const auto&, int) { ++delivered; }, [] (double) { return true; }); };
+
+        if (count > mostNoteEventsPerBlock)
+        {
+            EXPECT_THROW (play(), UserError);
+            EXPECT_EQ (processor.preparations, 0);
+            EXPECT_EQ (delivered, 0);
+        }
+        else
+        {
+            play();
+            EXPECT_EQ (processor.arrivals.size(), (size_t) count);
+        }
+    }
 }

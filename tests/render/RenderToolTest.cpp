@@ -1,5 +1,6 @@
 #include "FactoryPresets.h"
 #include "LoudnessMeter.h"
+#include "OfflineRender.h"
 #include "PatchFile.h"
 #include "PluginProcessor.h"
 #include "RenderToolRun.h"
@@ -8,6 +9,18 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef __linux__
+ #include <sys/sysmacros.h>
+#endif
 
 namespace
 {
@@ -24,16 +37,23 @@ MidiFileBuilder oneNote()
     return builder;
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file, unsigned int expectedBits)
+// A sound file as the framework's readers see it; bits per sample 0 for a format that has none.
+juce::AudioBuffer<float> readAudio (const juce::File& file, unsigned int expectedBits)
 {
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    // Read by their content, as a name may have no extension.
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
+
+    EXPECT_NE (reader, nullptr) << file.getFileName();
 
     if (reader == nullptr)
         return {};
 
     EXPECT_EQ (reader->sampleRate, sampleRate);
-    EXPECT_EQ (reader->bitsPerSample, expectedBits);
+
+    if (expectedBits != 0)
+        EXPECT_EQ (reader->bitsPerSample, expectedBits);
 
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
@@ -102,10 +122,101 @@ protected:
         return names;
     }
 
+    // Each entry's name, kind and node, hidden ones included: a file made, removed or replaced
+    // (even under the same name) shows.
+    juce::StringArray nodesInFolder() const
+    {
+        juce::StringArray nodes;
+
+        for (const auto& name : filesInFolder())
+        {
+            struct stat status {};
+            lstat (folder.getChildFile (name).getFullPathName().toRawUTF8(), &status);
+            nodes.add (name + " " + juce::String ((int) (status.st_mode & S_IFMT)) + " " + juce::String ((juce::int64) status.st_ino));
+        }
+
+        return nodes;
+    }
+
     // A name of its own, as tests run in parallel processes.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("brulk-render-test-" + juce::Uuid().toString());
 };
+
+// A file's bytes, following links.
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+// The tool run with only its standard output captured, byte for byte; what it says on the
+// standard error goes to the test's.
+juce::MemoryBlock standardOutputOf (const juce::StringArray& arguments)
+{
+    juce::StringArray command { BRULK_RENDER_TOOL };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    juce::MemoryOutputStream out;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+
+    char buffer[4096];
+
+    for (int numRead; (numRead = process.readProcessOutput (buffer, sizeof (buffer))) > 0;)
+        out.write (buffer, (size_t) numRead);
+
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 0u);
+    return out.getMemoryBlock();
+}
+
+// What is written into a FIFO while the work runs. The reader never waits for a writer, so a
+// writer that never comes fails the test rather than hanging it.
+juce::MemoryBlock readFifoWhile (const juce::String& fifo, const std::function<void()>& work)
+{
+    const auto input = open (fifo.toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE (input, 0);
+    std::atomic<bool> done { false };
+    juce::MemoryOutputStream received;
+
+    std::thread reader ([&]
+    {
+        char buffer[4096];
+        auto finished = false;
+
+        while (! finished)
+        {
+            finished = done; // what the pipe still holds after the work is read too
+            ssize_t numRead;
+
+            while ((numRead = read (input, buffer, sizeof (buffer))) > 0)
+                received.write (buffer, (size_t) numRead);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    work();
+    done = true;
+    reader.join();
+    close (input);
+    return received.getMemoryBlock();
+}
+
+// Another program's verdict on a file: its exit status.
+int verdictOf (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command, 0))
+        return -1;
+
+    process.waitForProcessToFinish (60000);
+    return (int) process.getExitCode();
+}
 } // namespace
 
 TEST_F (RenderTool, TheWavHoldsWhatTheInstrumentGivesDrivenDirectly)
@@ -117,19 +228,28 @@ TEST_F (RenderTool, TheWavHoldsWhatTheInstrumentGivesDrivenDirectly)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (run.output, "");
 
-    const auto rendered = readWav (folder.getChildFile ("note.wav"), 32);
+    // The release still sounds when the tail's half second has passed, so its last samples fade.
+    const auto rendered = readAudio (folder.getChildFile ("note.wav"), 32);
     ASSERT_EQ (rendered.getNumChannels(), 2);
-    ASSERT_GE (rendered.getNumSamples(), noteOffSample);
-    ASSERT_LE (rendered.getNumSamples(), noteOffSample + (int) (0.5 * sampleRate));
+    ASSERT_EQ (rendered.getNumSamples(), noteOffSample + (int) (0.5 * sampleRate));
 
     const auto direct = oneNoteDrivenDirectly (rendered.getNumSamples());
+    const auto fadeLength = (int) std::llround (tailFadeSeconds * sampleRate);
+    const auto fadeStart = rendered.getNumSamples() - fadeLength;
     auto differences = 0;
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < rendered.getNumSamples(); ++i)
-            if (rendered.getSample (channel, i) != direct.getSample (channel, i) && differences++ == 0)
+        {
+            const auto gain = i < fadeStart ? 1.0f : 1.0f - (float) (i - fadeStart) / (float) fadeLength;
+            const auto expected = direct.getSample (channel, i) * gain;
+            const auto matches = i < fadeStart ? rendered.getSample (channel, i) == expected
+                                               : std::abs (rendered.getSample (channel, i) - expected) < 1.0e-7f;
+
+            if (! matches && differences++ == 0)
                 ADD_FAILURE() << "first difference at channel " << channel << ", sample " << i << ": "
-                              << rendered.getSample (channel, i) << " against " << direct.getSample (channel, i);
+                              << rendered.getSample (channel, i) << " against " << expected;
+        }
 
     EXPECT_EQ (differences, 0);
 
@@ -144,6 +264,7 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
     write ("text.mid", juce::String ("these are not notes"));
     write ("other.xml", juce::String ("<OTHER><PARAM id=\"osc1_level\" value=\"0.5\"/></OTHER>"));
     write ("broken.xml", juce::String ("<PARAMETERS>\n<PARAM id=\"osc1_level\" value=\"0.5\"></PARAMETERS>"));
+    write ("misspelt.xml", juce::String ("<PARAMETERS>\n  <PARAM id=\"filter_cutof\" value=\"400\"/>\n</PARAMETERS>\n"));
     const auto inputs = filesInFolder();
 
     struct Case { const char* name; juce::StringArray arguments; juce::String message; };
@@ -158,6 +279,8 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
           "cannot read patch '" + path ("other.xml") + "': it is neither a PARAMETERS document nor a saved state" },
         { "patch that is not well-formed", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("broken.xml") },
           "cannot read patch '" + path ("broken.xml") + "': line 2: mismatched tag" },
+        { "patch with a misspelt parameter", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("misspelt.xml") },
+          "cannot read patch '" + path ("misspelt.xml") + "': line 2: unknown parameter 'filter_cutof' (did you mean 'filter_cutoff'?)" },
         { "patch that is not there", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("gone.xml") },
           "cannot read patch '" + path ("gone.xml") + "': no such file" },
         { "output folder missing", { path ("note.mid"), "-o", path ("nowhere/out.wav") },
@@ -239,7 +362,7 @@ TEST_F (RenderTool, MeasuresTheLoudnessOfWhatItWrote)
     const auto run = runTool ({ path ("note.mid"), "-o", path ("note.wav"), "--format", "32f", "--loudness", "--quiet" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto rendered = readWav (folder.getChildFile ("note.wav"), 32);
+    const auto rendered = readAudio (folder.getChildFile ("note.wav"), 32);
     LoudnessMeter meter (sampleRate, rendered.getNumChannels());
     meter.add (rendered, rendered.getNumSamples());
     ASSERT_TRUE (meter.integratedLoudness().has_value());
@@ -312,4 +435,221 @@ TEST_F (RenderTool, AnUnknownPresetIsAnsweredWithTheNearestNames)
         << run.output;
     EXPECT_TRUE (run.output.endsWith ("' (see --list-presets)\n")) << run.output;
     EXPECT_TRUE (filesInFolder().isEmpty());
+}
+
+// An output that is an input, another output, a folder or a full device is refused with a message,
+// and leaves everything as it was: the inputs, the links, no temporary file.
+TEST_F (RenderTool, RefusesAnOutputItWouldDestroyOrCannotFinish)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& folder)> prepare;
+        juce::StringArray arguments; // after the MIDI file, F/ standing for the folder
+        juce::String message;        // after "brulk-render: "
+    };
+
+    const auto link = [] (const char* name, const char* target)
+    {
+        return [=] (const juce::File& f) { ASSERT_EQ (symlink (target, f.getChildFile (name).getFullPathName().toRawUTF8()), 0); };
+    };
+
+    const Case cases[] = {
+        { "the MIDI file", {}, { "-o", "F/note.mid" }, "cannot write 'F/note.mid' (-o): it is the MIDI file being rendered" },
+        { "a link to the MIDI file", link ("link.wav", "note.mid"), { "-o", "F/link.wav" },
+          "cannot write 'F/link.wav' (-o): it is the MIDI file being rendered" },
+        { "a hard link to the MIDI file",
+          [] (const juce::File& f) { ASSERT_EQ (::link (f.getChildFile ("note.mid").getFullPathName().toRawUTF8(),
+                                                       f.getChildFile ("hard.wav").getFullPathName().toRawUTF8()), 0); },
+          { "-o", "F/hard.wav" }, "cannot write 'F/hard.wav' (-o): it is the MIDI file being rendered" },
+        { "the MIDI file through ..", [] (const juce::File& f) { f.getChildFile ("sub").createDirectory(); },
+          { "--save-patch", "F/sub/../note.mid" }, "cannot write 'F/note.mid' (--save-patch): it is the MIDI file being rendered" },
+        { "the patch read", {}, { "--patch", "F/patch.xml", "--save-patch", "F/patch.xml" },
+          "cannot write 'F/patch.xml' (--save-patch): it is a patch read by --patch" },
+        { "two outputs", {}, { "-o", "F/out.wav", "--save-patch", "F/out.wav" }, "cannot write 'F/out.wav' with both -o and --save-patch" },
+        { "a folder", [] (const juce::File& f) { f.getChildFile ("folder.wav").createDirectory(); }, { "-o", "F/folder.wav" },
+          "cannot write 'F/folder.wav': it is a folder" },
+        { "an extension nobody writes", {}, { "-o", "F/out.mp3" }, "cannot write 'F/out.mp3': brulk-render writes .wav, .flac and .ogg files" },
+        { "a plot that is no PNG", {}, { "--plot", "F/out.jpg" }, "cannot write 'F/out.jpg' (--plot): the plot is a PNG picture (.png)" },
+        { "32-bit FLAC", {}, { "-o", "F/out.flac", "--format", "32F" }, "FLAC files take --format 16 or 24, got 32f" },
+        { "Ogg Vorbis at 384 kHz", {}, { "-o", "F/out.ogg", "--rate", "384000" }, "Ogg Vorbis files cannot hold 2 channels at 384000 Hz" },
+       #ifdef __linux__
+        // A device node of the test's own as root, who could replace the system's /dev/full.
+        { "a full device", [] (const juce::File& f)
+          {
+              const auto node = f.getChildFile ("full.wav").getFullPathName();
+              ASSERT_EQ (geteuid() == 0 ? mknod (node.toRawUTF8(), S_IFCHR | 0666, makedev (1, 7)) : symlink ("/dev/full", node.toRawUTF8()), 0);
+          },
+          { "-o", "F/full.wav" }, "cannot write 'F/full.wav': No space left on device" },
+       #endif
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        const auto midi = write ("note.mid", oneNote().bytes (0));
+        const auto patch = write ("patch.xml", juce::String ("<PARAMETERS><PARAM id=\"legato\" value=\"on\"/></PARAMETERS>"));
+
+        if (c.prepare)
+            c.prepare (folder);
+
+        const auto before = nodesInFolder();
+        const auto midiBytes = bytesOf (midi), patchBytes = bytesOf (patch);
+
+        // F/ stands for the folder.
+        const auto inFolder = [this] (const juce::String& text) { return text.replace ("F/", folder.getFullPathName() + "/"); };
+        juce::StringArray arguments { path ("note.mid") };
+
+        for (const auto& argument : c.arguments)
+            arguments.add (inFolder (argument));
+
+        const auto run = runTool (arguments);
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.output, "brulk-render: " + inFolder (c.message) + "\n");
+        EXPECT_EQ (nodesInFolder(), before);
+        EXPECT_EQ (bytesOf (midi), midiBytes);
+        EXPECT_EQ (bytesOf (patch), patchBytes);
+    }
+}
+
+// A write that fails halfway through the render, here at a limit on the size of files, ends the
+// run with a message and takes the unfinished file away.
+TEST_F (RenderTool, AWriteThatFailsDuringTheRenderLeavesNothing)
+{
+    write ("note.mid", oneNote().bytes (0));
+    const auto before = filesInFolder();
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "bash", "-c", "ulimit -f 16; exec \"$0\" \"$@\"", BRULK_RENDER_TOOL,
+                                                    path ("note.mid"), "-o", path ("note.wav"), "--tail", "2" }));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+
+    EXPECT_EQ (process.getExitCode(), 1u);
+    EXPECT_EQ (output, "brulk-render: cannot write '" + path ("note.wav") + "': File too large\n");
+    EXPECT_EQ (filesInFolder(), before);
+}
+
+// A symbolic link is followed and its target replaced; a FIFO and the standard output are written
+// through, and receive exactly the file a plain render writes.
+TEST_F (RenderTool, FollowsLinksAndWritesThroughFifosAndTheStandardOutput)
+{
+    write ("note.mid", oneNote().bytes (0));
+    const juce::StringArray render { path ("note.mid"), "--tail", "0.2", "-q" };
+
+    auto plain = render;
+    plain.addArray ({ "-o", path ("plain.wav") });
+    ASSERT_EQ (runTool (plain).exitCode, 0);
+    const auto expected = bytesOf (folder.getChildFile ("plain.wav"));
+    ASSERT_GT (expected.getSize(), 44u);
+
+    write ("target.wav", juce::String ("old"));
+    ASSERT_EQ (symlink ("target.wav", path ("link.wav").toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("made.wav", path ("dangling.wav").toRawUTF8()), 0);
+
+    for (const auto* name : { "link.wav", "dangling.wav" })
+    {
+        auto arguments = render;
+        arguments.addArray ({ "-o", path (name) });
+        const auto run = runTool (arguments);
+        EXPECT_EQ (run.exitCode, 0) << name << ": " << run.output;
+        EXPECT_TRUE (folder.getChildFile (name).isSymbolicLink()) << name;
+        EXPECT_EQ (bytesOf (folder.getChildFile (name)), expected) << name;
+    }
+
+    EXPECT_EQ (bytesOf (folder.getChildFile ("target.wav")), expected);
+    EXPECT_EQ (bytesOf (folder.getChildFile ("made.wav")), expected);
+
+    const auto fifo = path ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.toRawUTF8(), 0600), 0);
+    auto toFifo = render;
+    toFifo.addArray ({ "-o", fifo });
+    ToolRun run;
+    const auto received = readFifoWhile (fifo, [&] { run = runTool (toFifo); });
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (received, expected);
+
+    struct stat status {};
+    ASSERT_EQ (lstat (fifo.toRawUTF8(), &status), 0);
+    EXPECT_TRUE (S_ISFIFO (status.st_mode));
+
+    // The loudness goes to the standard error, so that the standard output holds the file alone.
+    auto toStandardOutput = render;
+    toStandardOutput.addArray ({ "-o", "-", "--loudness" });
+    EXPECT_EQ (standardOutputOf (toStandardOutput), expected);
+
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "dangling.wav", "fifo.wav", "link.wav", "made.wav", "note.mid",
+                                                     "plain.wav", "target.wav" }));
+}
+
+// Each extension is its format, read back by the framework's readers and checked with the codecs'
+// own tools; FLAC holds exactly the samples of the WAV file.
+TEST_F (RenderTool, WritesTheFormatItsExtensionNames)
+{
+    write ("note.mid", oneNote().bytes (0));
+
+    // A FLAC file is read as the FLAC tools (which scripts/dependencies.sh installs) decode it,
+    // checking the samples against the file's own checksum: the framework's FLAC reader shifts
+    // negative numbers, which the undefined-behaviour sanitizer stops at.
+    struct Case { const char* name; const char* format; unsigned int bits; const char* decodedName; };
+    const Case cases[] = {
+        { "16.wav", "16", 16, nullptr }, { "24.WAV", "24", 24, nullptr }, { "float.wav", "32f", 32, nullptr },
+        { "unnamed", nullptr, 24, nullptr }, { "16.flac", "16", 16, "16-decoded.wav" }, { "24.flac", nullptr, 24, "24-decoded.wav" },
+        { "sound.ogg", nullptr, 0, nullptr },
+    };
+
+    std::map<juce::String, juce::AudioBuffer<float>> rendered;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray arguments { path ("note.mid"), "-o", path (c.name), "--tail", "0.2", "-q" };
+
+        if (c.format != nullptr)
+            arguments.addArray ({ "--format", c.format });
+
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        if (c.decodedName != nullptr)
+            ASSERT_EQ (verdictOf ({ "flac", "--decode", "--silent", "--output-name", path (c.decodedName), path (c.name) }), 0);
+
+        const auto& audio = rendered[c.name] = readAudio (folder.getChildFile (c.decodedName != nullptr ? c.decodedName : c.name), c.bits);
+        EXPECT_EQ (audio.getNumChannels(), 2);
+        EXPECT_GE (audio.getNumSamples(), noteOffSample);
+    }
+
+    for (const auto& [wavName, flacName] : { std::pair { "16.wav", "16.flac" }, { "24.WAV", "24.flac" } })
+    {
+        SCOPED_TRACE (flacName);
+        const auto& wav = rendered[wavName];
+        const auto& flac = rendered[flacName];
+        ASSERT_EQ (flac.getNumSamples(), wav.getNumSamples());
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (std::memcmp (flac.getReadPointer (channel), wav.getReadPointer (channel), sizeof (float) * (size_t) wav.getNumSamples()), 0);
+    }
+
+    EXPECT_EQ (verdictOf ({ "ogginfo", "-q", path ("sound.ogg") }), 0) << "ogginfo (vorbis-tools) finds the file damaged";
+}
+
+// A temporary file a killed run left behind goes once it is a day old; anything else stays.
+TEST_F (RenderTool, RemovesItsOwnLeftoversOnceTheyAreADayOld)
+{
+    write ("note.mid", oneNote().bytes (0));
+    const auto twoDaysAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (2);
+
+    for (const auto* name : { ".brulk-render-0123456789abcdef.partial", ".brulk-render-fresh.partial", ".other.partial", "keep.wav" })
+        write (name, juce::String ("left"));
+
+    for (const auto* name : { ".brulk-render-0123456789abcdef.partial", ".other.partial", "keep.wav" })
+        ASSERT_TRUE (folder.getChildFile (name).setLastModificationTime (twoDaysAgo));
+
+    ASSERT_EQ (runTool ({ path ("note.mid"), "-o", path ("note.wav"), "--tail", "0.2", "-q" }).exitCode, 0);
+
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ ".brulk-render-fresh.partial", ".other.partial", "keep.wav", "note.mid", "note.wav" }));
 }

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-// Builds a Standard MIDI File track by track, at 480 ticks per quarter note unless told to use
-// SMPTE time.
+// Builds a Standard MIDI File track by track, at 480 ticks per quarter note unless told otherwise.
 class MidiFileBuilder
 {
 public:
@@ -24,6 +23,12 @@ public:
         return *this;
     }
 
+    MidiFileBuilder& useTicksPerQuarterNote (int ticks)
+    {
+        ticksPerQuarterNote = ticks;
+        return *this;
+    }
+
     juce::MemoryBlock bytes (int fileType) const
     {
         juce::MidiFile file;
@@ -34,7 +39,7 @@ public:
         if (smpte.first != 0)
             file.setTicksPerQuarterNote ((short) (-smpte.first * 256 + smpte.second));
         else
-            file.setTicksPerQuarterNote (480);
+            file.setTicksPerQuarterNote (ticksPerQuarterNote);
 
         for (const auto& track : tracks)
             file.addTrack (track);
@@ -47,4 +52,5 @@ public:
 private:
     std::vector<juce::MidiMessageSequence> tracks;
     std::pair<int, int> smpte { 0, 0 };
+    int ticksPerQuarterNote = 480;
 };

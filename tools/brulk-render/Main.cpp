@@ -1,15 +1,16 @@
+#include "AudioFileFormat.h"
 #include "CommandLine.h"
 #include "FactoryPresets.h"
 #include "LoudnessMeter.h"
 #include "NoteSchedule.h"
 #include "NumberText.h"
 #include "OfflineRender.h"
+#include "OutputFile.h"
 #include "ParameterSettings.h"
 #include "PatchFile.h"
-#include "PendingFile.h"
 #include "ProgressBar.h"
-#include "UserError.h"
 #include "RenderPlot.h"
+#include "UserError.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -33,36 +34,20 @@ void stopCleanlyOnSignals()
     std::signal (SIGTERM, noteInterruption);
 }
 
-// The framework's writer options arrived in 8.0.9, which deprecates the call taking the settings.
-#define BRULK_HAS_WRITER_OPTIONS (JUCE_MAJOR_VERSION > 8 || (JUCE_MAJOR_VERSION == 8 && JUCE_BUILDNUMBER >= 9))
-
-std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const PendingFile& file, const RenderOptions& options)
+// Where the tool tells what it did: the standard output, unless a file is written there.
+std::ostream& messages (const RenderOptions& options)
 {
-   #if BRULK_HAS_WRITER_OPTIONS
-    std::unique_ptr<juce::OutputStream> stream = file.openStream();
-    const auto settings = juce::AudioFormatWriterOptions{}.withSampleRate (options.render.sampleRate)
-                                                          .withNumChannels (options.render.numChannels)
-                                                          .withBitsPerSample (options.bitsPerSample);
-    auto writer = juce::WavAudioFormat().createWriterFor (stream, settings);
-   #else
-    auto stream = file.openStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), options.render.sampleRate, (unsigned int) options.render.numChannels, options.bitsPerSample, {}, 0));
+    for (const auto& output : { options.output, options.plot, options.savePatch })
+        if (output && output->isSameFileAs (NamedFile::standardOutput()))
+            return std::cerr;
 
-    if (writer != nullptr)
-        stream.release(); // the writer owns it now
-   #endif
-
-    if (writer == nullptr)
-        throw UserError ("cannot write a WAV file with these settings");
-
-    return writer;
+    return std::cout;
 }
 
 void say (const RenderOptions& options, const juce::String& line)
 {
     if (! options.quiet)
-        std::cout << line << std::endl;
+        messages (options) << line << std::endl;
 }
 
 struct RenderResult
@@ -82,10 +67,11 @@ juce::String loudnessText (const LoudnessMeter& meter)
 }
 
 RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::MidiFile& midi, const RenderOptions& options,
-                            const PendingFile& wavFile, const PendingFile* plotFile)
+                            OutputFile& audioFile, OutputFile* plotFile)
 {
     const auto events = scheduleNoteEvents (midi, options.render.sampleRate);
-    const auto writer = createWavWriter (wavFile, options);
+    auto writer = createAudioFileWriter (*options.outputFormat, audioFile.openStream(), options.render.sampleRate,
+                                         options.render.numChannels, options.bitsPerSample);
     std::vector<float> mix;
     std::optional<LoudnessMeter> meter;
     ProgressBar progressBar (! options.quiet);
@@ -96,8 +82,8 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
 
     const auto writeBlock = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
     {
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, numSamples))
-            throw UserError ("cannot write " + quoted (*options.output));
+        writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
+        audioFile.throwIfFailed();
 
         if (plotFile != nullptr)
             appendMonoMix (mix, audio, numSamples);
@@ -115,8 +101,9 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     const auto numSamples = renderOffline (processor, events, options.render, writeBlock, keepGoing);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    if (! writer->flush())
-        throw UserError ("cannot write " + quoted (*options.output));
+    // The writers finish their files as they go: headers, the last frames, the stream's end.
+    writer.reset();
+    audioFile.throwIfFailed();
 
     if (plotFile != nullptr)
     {
@@ -126,6 +113,12 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     }
 
     return { numSamples, seconds, std::move (meter) };
+}
+
+// As messages name a file written: its path, or the standard output.
+juce::String describeWritten (const NamedFile& file)
+{
+    return file.isStandardOutput() ? juce::String ("the standard output") : file.file().getFullPathName();
 }
 
 int run (const RenderOptions& options)
@@ -142,12 +135,12 @@ int run (const RenderOptions& options)
     for (const auto& setting : options.settings)
         applySetting (processor, setting);
 
-    // Every destination is checked before the render starts, and nothing is moved into place
-    // before everything has been written.
-    std::optional<PendingFile> wavFile, plotFile, patchFile;
+    // Every destination is checked before the render starts, and nothing is put in place before
+    // everything has been written.
+    std::optional<OutputFile> audioFile, plotFile, patchFile;
 
     if (options.output)
-        wavFile.emplace (*options.output);
+        audioFile.emplace (*options.output);
 
     if (options.plot)
         plotFile.emplace (*options.plot);
@@ -157,30 +150,30 @@ int run (const RenderOptions& options)
 
     std::optional<RenderResult> result;
 
-    if (wavFile)
-        result = renderToFiles (processor, midi, options, *wavFile, plotFile ? &*plotFile : nullptr);
+    if (audioFile)
+        result = renderToFiles (processor, midi, options, *audioFile, plotFile ? &*plotFile : nullptr);
 
     if (patchFile)
         patchFile->write ([text = patchDocument (processor)] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
 
-    for (const auto* file : { &wavFile, &plotFile, &patchFile })
+    for (auto* file : { &audioFile, &plotFile, &patchFile })
         if (file->has_value())
             (*file)->commit();
 
     if (result)
     {
         const auto audioSeconds = (double) result->numSamples / options.render.sampleRate;
-        say (options, "Wrote " + options.output->getFullPathName() + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
+        say (options, "Wrote " + describeWritten (*options.output) + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
                           + juce::String (result->seconds, 2) + " s (" + juce::String (audioSeconds / result->seconds, 1) + " x real time)");
 
         // Asked for by name, so shown even when nothing else is.
         if (result->meter)
-            std::cout << loudnessText (*result->meter) << std::endl;
+            messages (options) << loudnessText (*result->meter) << std::endl;
     }
 
     for (const auto& written : { options.plot, options.savePatch })
         if (written)
-            say (options, "Wrote " + written->getFullPathName());
+            say (options, "Wrote " + describeWritten (*written));
 
     return 0;
 }
@@ -190,6 +183,11 @@ int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
     stopCleanlyOnSignals();
+
+    // A reader that goes away, or a limit on the size of files, is a failed write to report, not a
+    // reason to end without a word.
+    std::signal (SIGPIPE, SIG_IGN);
+    std::signal (SIGXFSZ, SIG_IGN);
 
     try
     {

@@ -1,14 +1,36 @@
 #include "NoteSchedule.h"
 
+#include "NumberText.h"
+#include "TempoMap.h"
 #include "UserError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
 // Type 2 files hold independent patterns one after another, which have no single timeline.
 constexpr int sequentialPatternsType = 2;
+
+constexpr double secondsPerHour = 3600.0;
+constexpr juce::int64 bytesPerMegabyte = 1024 * 1024;
+
+// Every note-on and note-off of every track, in file order, timed in ticks.
+void forEachNote (const juce::MidiFile& file, const std::function<void (const juce::MidiMessage&)>& use)
+{
+    for (int track = 0; track < file.getNumTracks(); ++track)
+        for (const auto* holder : *file.getTrack (track))
+            if (holder->message.isNoteOnOrOff())
+                use (holder->message);
+}
+
+double lastNoteSeconds (const juce::MidiFile& file)
+{
+    auto lastTick = 0.0;
+    forEachNote (file, [&lastTick] (const juce::MidiMessage& message) { lastTick = std::max (lastTick, message.getTimeStamp()); });
+    return TempoMap (file).secondsAt (lastTick);
+}
 
 bool comesBefore (const ScheduledEvent& a, const ScheduledEvent& b)
 {
@@ -37,25 +59,35 @@ juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& show
     juce::MidiFile midi;
     int fileType = 0;
 
+    if (stream.getTotalLength() > largestMidiFileBytes)
+        throw UserError (shownName + " is larger than " + juce::String (largestMidiFileBytes / bytesPerMegabyte)
+                         + " MB, the most brulk-render reads of a MIDI file");
+
     if (! midi.readFrom (stream, false, &fileType))
         throw UserError (shownName + " is not a Standard MIDI File");
 
     if (fileType == sequentialPatternsType)
         throw UserError (shownName + " is a type 2 MIDI file; only types 0 and 1 can be rendered");
 
+    if (! hasUnitOfTime (midi))
+        throw UserError (shownName + " has no unit of time: its header gives 0 ticks");
+
+    if (const auto seconds = lastNoteSeconds (midi); seconds > longestMidiFileSeconds)
+        throw UserError (shownName + " would play for " + formatNumber (seconds / secondsPerHour) + " hours; brulk-render plays at most "
+                         + formatNumber (longestMidiFileSeconds / secondsPerHour));
+
     return midi;
 }
 
-std::vector<ScheduledEvent> scheduleNoteEvents (juce::MidiFile file, double sampleRate)
+std::vector<ScheduledEvent> scheduleNoteEvents (const juce::MidiFile& file, double sampleRate)
 {
-    file.convertTimestampTicksToSeconds();
-
+    const TempoMap tempoMap (file);
     std::vector<ScheduledEvent> events;
 
-    for (int track = 0; track < file.getNumTracks(); ++track)
-        for (const auto* holder : *file.getTrack (track))
-            if (holder->message.isNoteOnOrOff())
-                events.push_back ({ std::llround (holder->message.getTimeStamp() * sampleRate), holder->message });
+    forEachNote (file, [&] (const juce::MidiMessage& message)
+    {
+        events.push_back ({ std::llround (tempoMap.secondsAt (message.getTimeStamp()) * sampleRate), message });
+    });
 
     std::stable_sort (events.begin(), events.end(), comesBefore);
     return events;

@@ -11,7 +11,13 @@ struct ScheduledEvent
     juce::MidiMessage message;
 };
 
-// Reads a Standard MIDI File of type 0 or 1; throws a UserError naming what is wrong.
+// The longest a MIDI file may play, up to its last note event, and the largest it may be: beyond
+// either is a damaged or crafted file (the framework holds some 150 bytes per event in memory).
+inline constexpr double longestMidiFileSeconds = 24 * 3600.0;
+inline constexpr juce::int64 largestMidiFileBytes = 16 * 1024 * 1024;
+
+// Reads a Standard MIDI File of type 0 or 1; throws a UserError naming what is wrong, also for a
+// file without a unit of time, and one that plays longer or is larger than the most.
 juce::MidiFile readMidiFile (const juce::File& file);
 juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& shownName);
 
@@ -19,4 +25,4 @@ juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& show
 // through the file's tempo map and merged in time order. At one sample note-offs come before
 // note-ons, so a note ending where the same note starts again does not cut the new one short;
 // otherwise events keep their track and file order.
-std::vector<ScheduledEvent> scheduleNoteEvents (juce::MidiFile file, double sampleRate);
+std::vector<ScheduledEvent> scheduleNoteEvents (const juce::MidiFile& file, double sampleRate);
