@@ -67,35 +67,36 @@ juce::String usage (const Option& option)
     return option.valueName != nullptr ? juce::String (option.name) + " " + option.valueName : juce::String (option.name);
 }
 
+// The value an option is given: after "=" in its own argument (--preset=Wobble), or as the next
+// argument (--preset Wobble); a switch is given none.
+juce::String valueFor (const Option& option, const juce::StringArray& arguments, int& index)
+{
+    const auto& argument = arguments[index];
+    const auto attached = argument.containsChar ('=');
+
+    if (option.valueName == nullptr && attached)
+        throw UserError (juce::String (option.name) + " takes no value");
+
+    if (option.valueName == nullptr || attached)
+        return argument.fromFirstOccurrenceOf ("=", false, false);
+
+    if (++index == arguments.size())
+        throw UserError (juce::String (option.name) + " needs a value: " + usage (option));
+
+    return arguments[index];
+}
+
 void parse (Context& context, const juce::StringArray& arguments)
 {
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto name = argument.startsWith ("--") ? argument.upToFirstOccurrenceOf ("=", false, false) : argument;
-        const auto* option = findOption (name);
+        const auto* option = argument.startsWith ("--") ? findOption (argument.upToFirstOccurrenceOf ("=", false, false)) : nullptr;
 
         if (option == nullptr)
             throw UserError ("unknown argument '" + argument + "' (" + command + " --help lists the options)");
 
-        if (option->valueName == nullptr)
-        {
-            if (name != argument)
-                throw UserError (name + " takes no value");
-
-            option->apply (context, {});
-        }
-        else if (name != argument)
-        {
-            option->apply (context, argument.fromFirstOccurrenceOf ("=", false, false));
-        }
-        else
-        {
-            if (++i == arguments.size())
-                throw UserError (name + " needs a value: " + usage (*option));
-
-            option->apply (context, arguments[i]);
-        }
+        option->apply (context, valueFor (*option, arguments, i));
     }
 }
 } // namespace
