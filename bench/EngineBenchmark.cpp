@@ -1,4 +1,4 @@
-#include "OscillatorKernels.h"
+#include "engine/OscillatorKernels.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -106,12 +106,12 @@ void renderSilence (benchmark::State& state)
 }
 } // namespace
 
-constexpr auto widest = (int64_t) VectorPath::avx2;
+constexpr auto widest = (int64_t) VectorPath::avx512;
 
 BENCHMARK (renderHeldNotes)
     ->ArgNames ({ "voices", "heavy", "vector_path" })
     ->ArgsProduct ({ { 1, 8, 16 }, { light, heavy }, { widest } })
-    ->ArgsProduct ({ { 1, 8 }, { light }, { (int64_t) VectorPath::none, (int64_t) VectorPath::sse2 } })
+    ->ArgsProduct ({ { 1, 8 }, { light }, { (int64_t) VectorPath::none, (int64_t) VectorPath::sse2, (int64_t) VectorPath::avx2 } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (renderSilence)->Unit (benchmark::kMicrosecond);

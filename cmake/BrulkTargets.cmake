@@ -36,3 +36,21 @@ function(brulk_link_plugin_code target)
     target_link_libraries(${target} PRIVATE BrulkBass)
     brulk_use_plugin_headers(${target})
 endfunction()
+
+# The framework's module sources compile inside each target that uses them, under that target's
+# warning flags. Their warnings are the framework's own: a build shows none of them, while our own
+# sources keep every warning. Called once every directory of the build has been added.
+function(brulk_quiet_framework_sources)
+    file(GLOB_RECURSE framework_sources "${JUCE_MODULES_DIR}/*.cpp" "${JUCE_MODULES_DIR}/*.c" "${JUCE_MODULES_DIR}/*.mm")
+
+    set(directories "${PROJECT_SOURCE_DIR}")
+    set(unvisited "${PROJECT_SOURCE_DIR}")
+    while(unvisited)
+        list(POP_FRONT unvisited directory)
+        get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+        list(APPEND directories ${subdirectories})
+        list(APPEND unvisited ${subdirectories})
+    endwhile()
+
+    set_source_files_properties(${framework_sources} DIRECTORY ${directories} PROPERTIES COMPILE_OPTIONS "-w")
+endfunction()

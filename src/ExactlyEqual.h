@@ -1,14 +1,17 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 // An exact comparison of two numbers, meant as one: the same value decides, as where a setting of
 // exactly zero switches a stage off or a cached input must keep its very value. (The framework has
-// its own from version 8 on.)
+// its own from version 8 on; this one needs no framework.)
 template <typename Value>
 constexpr bool exactlyEqual (Value a, Value b) noexcept
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wfloat-equal")
+   #if defined (__GNUC__)
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wfloat-equal"
+   #endif
     return a == b;
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+   #if defined (__GNUC__)
+    #pragma GCC diagnostic pop
+   #endif
 }

@@ -4,7 +4,7 @@
 
 // The identifier of every parameter, in the order the host lists them. Saved states store values
 // under these and hosts derive their parameter ids from them: never change one. Plain constants,
-// so that the engine can name parameters without the framework's GUI modules.
+// so that code without the framework's GUI modules can name parameters.
 namespace ParamID
 {
 inline constexpr const char* osc1Waveform = "osc1_waveform";
@@ -48,8 +48,8 @@ inline constexpr const char* subLock = "sub_lock";
 inline constexpr const char* subGrind = "sub_grind";
 } // namespace ParamID
 
-// How many identifiers there are. The layout's table and the engine's binding table each assert
-// that they have exactly this many rows, so that a row left out does not compile.
+// How many identifiers there are. The layout's table and the parameter snapshot's table each
+// assert that they have exactly this many rows, so that a row left out does not compile.
 inline constexpr std::size_t parameterCount = 39;
 
 // The items of the parameters that pick one of a list, in index order: each list sets its

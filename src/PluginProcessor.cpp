@@ -55,9 +55,7 @@ const juce::String BrulkBassAudioProcessor::getName() const { return "Brulk Bass
 
 void BrulkBassAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    for (const auto& binding : SynthEngine::parameterBindings)
-        engine.*binding.field = parameters.getRawParameterValue (binding.identifier);
-
+    snapshot.bind (parameters);
     engine.prepare (sampleRate);
 }
 
@@ -68,126 +66,13 @@ void BrulkBassAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    if (parametersBound())
+    if (snapshot.isBound())
     {
-        takeParameterSnapshot();
+        engine.apply (snapshot.take());
         renderBlock (buffer, midi);
     }
 
     midi.clear();
-}
-
-bool BrulkBassAudioProcessor::parametersBound() const noexcept
-{
-    return engine.osc1WaveformParam != nullptr && engine.ampAttackParam != nullptr
-        && engine.brulkAmountParam != nullptr && engine.subLockParam != nullptr
-        && engine.subGrindParam != nullptr;
-}
-
-namespace
-{
-using RawValue = SynthEngine::RawValue;
-
-// The raw value of a parameter, unless the tree lacks it or the host sent something that is not a
-// finite number; then the engine keeps the setting it had. One bad value must neither make a
-// conversion undefined nor leave NaN in the filter, the LFO or an envelope for good.
-bool readValue (RawValue value, float& out)
-{
-    if (value == nullptr)
-        return false;
-
-    const auto v = value->load();
-
-    if (! std::isfinite (v))
-        return false;
-
-    out = v;
-    return true;
-}
-
-void readDiscrete (RawValue value, int32_t& field, int lowest, int highest)
-{
-    if (float v; readValue (value, v))
-        field = SynthEngine::discreteValue (v, lowest, highest);
-}
-
-float asIs (float value) { return value; }
-float fineTuneRatio (float cents) { return std::pow (2.0f, cents / 1200.0f); }
-float percentToFraction (float percent) { return percent * 0.01f; }
-
-void readRamp (RawValue value, juce::SmoothedValue<float>& ramp, float (*convert) (float) = asIs)
-{
-    if (float v; readValue (value, v))
-        SynthEngine::setRampTarget (ramp, convert (v));
-}
-
-// Octave and semitone values are bounded by their parameters; this limit only keeps the
-// conversion to an integer defined.
-constexpr int discreteLimit = 1 << 20;
-constexpr int waveformCount = ParamChoices::countOf (ParamChoices::oscillatorWaveforms);
-constexpr int lfoDestinationCount = ParamChoices::countOf (ParamChoices::lfoDestinations);
-using ParamChoices::subWaveformCount, ParamChoices::lfoWaveformCount;
-} // namespace
-
-void BrulkBassAudioProcessor::takeParameterSnapshot() noexcept
-{
-    auto& e = engine;
-
-    readDiscrete (e.osc1WaveformParam, e.osc1Waveform, 0, waveformCount - 1);
-    readDiscrete (e.osc2WaveformParam, e.osc2Waveform, 0, waveformCount - 1);
-    readDiscrete (e.sub1WaveformParam, e.sub1Waveform, 0, subWaveformCount - 1);
-    readDiscrete (e.sub2WaveformParam, e.sub2Waveform, 0, subWaveformCount - 1);
-    readDiscrete (e.osc1OctaveParam, e.osc1Octave, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc1SemitoneParam, e.osc1Semitone, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc2OctaveParam, e.osc2Octave, -discreteLimit, discreteLimit);
-    readDiscrete (e.osc2SemitoneParam, e.osc2Semitone, -discreteLimit, discreteLimit);
-
-    readRamp (e.osc1FineParam, e.osc1FineRatio, fineTuneRatio);
-    readRamp (e.osc2FineParam, e.osc2FineRatio, fineTuneRatio);
-    readRamp (e.osc1PulseWidthParam, e.osc1PulseWidth, percentToFraction);
-    readRamp (e.osc2PulseWidthParam, e.osc2PulseWidth, percentToFraction);
-    readRamp (e.osc1LevelParam, e.osc1Level);
-    readRamp (e.osc2LevelParam, e.osc2Level);
-    readRamp (e.sub1LevelParam, e.sub1Level);
-    readRamp (e.sub2LevelParam, e.sub2Level);
-    readRamp (e.masterLevelParam, e.masterLevel);
-    readRamp (e.noiseLevelParam, e.noiseLevel);
-    readRamp (e.noiseToneParam, e.noiseTone);
-    readRamp (e.brulkAmountParam, e.brulkAmount);
-
-    if (float v; readValue (e.subLockParam, v))
-        e.subLock = v >= 0.5f;
-
-    readRamp (e.subGrindParam, e.subGrind);
-
-    auto envelope = e.voices[0].envelope.getParameters();
-    readValue (e.ampAttackParam, envelope.attack);
-    readValue (e.ampDecayParam, envelope.decay);
-    readValue (e.ampSustainParam, envelope.sustain);
-    readValue (e.ampReleaseParam, envelope.release);
-
-    for (auto& voice : e.voices)
-        voice.envelope.setParameters (envelope);
-
-    if (float seconds; readValue (e.glideTimeParam, seconds))
-    {
-        const auto steps = std::floor ((double) seconds * e.sampleRate);
-        e.glideSteps = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
-    }
-
-    readRamp (e.filterCutoffParam, e.filterCutoff);
-    readRamp (e.filterResonanceParam, e.filterResonance);
-    readRamp (e.filterDriveParam, e.filterDrive);
-    readRamp (e.filterKeyTrackParam, e.filterKeyTrack);
-
-    if (e.lfoRateParam != nullptr)
-    {
-        readValue (e.lfoRateParam, e.lfoRate);
-        readDiscrete (e.lfoWaveformParam, e.lfoWaveform, 0, lfoWaveformCount - 1);
-        readValue (e.lfoAmountParam, e.lfoAmount);
-        readDiscrete (e.lfoDestinationParam, e.lfoDestination, 0, lfoDestinationCount - 1);
-        readDiscrete (e.lfoDestination2Param, e.lfoDestination2, 0, lfoDestinationCount - 1);
-    }
 }
 
 // Renders the stretches between the block's MIDI events and applies each event at its position.
@@ -206,9 +91,7 @@ void BrulkBassAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, con
             cursor = position;
         }
 
-        const auto voiceLimit = engine.voiceLimit();
-        const auto mono = engine.monoMode();
-        handleNoteEvent (event, voiceLimit, mono);
+        handleNoteEvent (event);
     }
 
     if (cursor < blockLength)
@@ -217,7 +100,7 @@ void BrulkBassAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, con
 
 // Only note-ons and note-offs count, on any channel; the raw bytes are read so that no message is
 // copied (a long system-exclusive copy would allocate).
-void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& event, int voiceLimit, bool mono) noexcept
+void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& event) noexcept
 {
     if (event.numBytes < 3)
         return;
@@ -227,7 +110,7 @@ void BrulkBassAudioProcessor::handleNoteEvent (const juce::MidiMessageMetadata& 
     const auto velocity = event.data[2];
 
     if (status == 0x90 && velocity > 0)
-        engine.noteOn (note, voiceLimit, mono);
+        engine.noteOn (note);
     else if (status == 0x80 || status == 0x90)
         engine.noteOff (note);
 }

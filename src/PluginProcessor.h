@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterSnapshot.h"
 #include "SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,10 +44,10 @@ public:
 private:
     void keepParametersTheStateLacks (juce::ValueTree& restored) const;
 
-    bool parametersBound() const noexcept;
-    void takeParameterSnapshot() noexcept;
     void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
-    void handleNoteEvent (const juce::MidiMessageMetadata& event, int voiceLimit, bool mono) noexcept;
+    void handleNoteEvent (const juce::MidiMessageMetadata& event) noexcept;
+
+    ParameterSnapshot snapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrulkBassAudioProcessor)
 };

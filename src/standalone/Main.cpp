@@ -5,8 +5,8 @@
 
 #include <iostream>
 
-// The application's own entry point: the command line is answered, and a missing display told in
-// one line, before the framework touches the display or the audio devices.
+// The application's own entry point: the command line is answered, and a mistake in it or a missing
+// display told in one line, before the framework touches the display or the audio devices.
 int main (int argc, char* argv[])
 {
     juce::StringArray arguments;
@@ -14,25 +14,28 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto options = parseCommandLine (arguments);
-
-    if (options.error.isNotEmpty())
+    const auto options = readCommandLine (arguments, juce::File::getCurrentWorkingDirectory());
+    const auto fails = [] (const juce::String& problem)
     {
-        std::cerr << options.error << std::endl;
-        return 2;
-    }
+        if (problem.isNotEmpty())
+            std::cerr << problem << std::endl;
 
-    if (options.help || options.version)
+        return problem.isNotEmpty();
+    };
+
+    if (fails (options.error))
+        return 1;
+
+    if (options.help || options.version || options.listPresets)
     {
-        std::cout << (options.help ? helpText() : versionText() + "\n");
+        std::cout << (options.help      ? helpText()
+                      : options.version ? versionText() + "\n"
+                                        : presetsText());
         return 0;
     }
 
-    if (const auto problem = displayProblem(); problem.isNotEmpty())
-    {
-        std::cerr << problem << std::endl;
+    if (fails (soundProblem (options)) || fails (displayProblem()))
         return 1;
-    }
 
     if (! options.verbose)
         hideJackMessages();

@@ -1,14 +1,33 @@
 #pragma once
 
-#include "PlayerBar.h"
+#include "PlayerContent.h"
+#include "ZoomedView.h"
 
-// The application's window: the bar above the instrument's editor. Closing it quits the application.
+#include <juce_data_structures/juce_data_structures.h>
+
+// The application's window: the bar, the instrument's editor and the keyboard strip, drawn at the
+// zoom step chosen in the bar (kept in the settings) or smaller, so that the whole window fits the
+// screen it opens on. The keys typed into it play the strip. Closing it quits the application.
 class PlayerWindow : public juce::DocumentWindow
 {
 public:
-    explicit PlayerWindow (juce::StandalonePluginHolder& player);
+    PlayerWindow (PlayerParts& player, CurrentSound& sound, juce::PropertySet& settings);
+    ~PlayerWindow() override;
 
-    PlayerBar& bar();
+    PlayerBar& bar() { return content.bar; }
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
+
+private:
+    // Where the window goes: at first centred on the screen under the mouse, where it opens; later
+    // where it is, moved only as far as it must to stay wholly on its screen.
+    enum class Placement { centredUnderMouse, whereItIs };
+
+    void zoomTo (int step, Placement placement);
+    juce::BorderSize<int> frameSize() const;
+
+    juce::PropertySet& settings;
+    PlayerContent content;
+    ZoomedView view { content };
 };

@@ -1,6 +1,7 @@
 #include "SettingsDocument.h"
 
 #include "StateDocument.h"
+#include "WindowZoom.h"
 
 #include <algorithm>
 #include <memory>
@@ -190,11 +191,38 @@ Checked sound (const juce::XmlElement& value)
     return block->toBase64Encoding();
 }
 
-Checked muteInput (const juce::XmlElement& value)
+Checked flag (const juce::XmlElement& value)
 {
     const auto text = storedText (value);
 
     if (text == "0" || text == "1")
+        return text;
+
+    return std::nullopt;
+}
+
+// A name as a file or a preset has one: one line, printable, not empty.
+constexpr int maxNameLength = 255;
+
+Checked name (const juce::XmlElement& value)
+{
+    const auto text = storedText (value);
+
+    if (! text.has_value() || text->isEmpty() || text->length() > maxNameLength)
+        return std::nullopt;
+
+    for (const auto c : *text)
+        if (c < 0x20 || c == 0x7f)
+            return std::nullopt;
+
+    return text;
+}
+
+Checked zoom (const juce::XmlElement& value)
+{
+    const auto text = storedText (value);
+
+    if (text.has_value() && WindowZoom::stepFromText (*text).has_value())
         return text;
 
     return std::nullopt;
@@ -209,7 +237,10 @@ struct SettingCheck
 const SettingCheck settingChecks[] = {
     { SettingNames::audioSetup, deviceSetup },
     { SettingNames::sound, sound },
-    { SettingNames::muteInput, muteInput },
+    { SettingNames::muteInput, flag },
+    { SettingNames::soundName, name },
+    { SettingNames::soundChanged, flag },
+    { SettingNames::zoom, zoom },
 };
 } // namespace
 

@@ -10,12 +10,17 @@
 // where a full disk, a crash or a hand edit may damage it, so it is read by the strict reader and
 // each setting is checked before the framework's standalone player sees it.
 
-// The settings the application keeps, by the names the framework's standalone player reads.
+// The settings the application keeps: those the framework's standalone player reads, by its names,
+// and the application's own.
 namespace SettingNames
 {
 inline const juce::String audioSetup { "audioSetup" };   // the device manager's set-up, as XML
 inline const juce::String sound { "filterState" };       // the processor's state block, in the framework's base64
 inline const juce::String muteInput { "shouldMuteInput" }; // 0 or 1
+// The application's own.
+inline const juce::String soundName { "soundName" };       // what the bar calls the sound
+inline const juce::String soundChanged { "soundChanged" }; // 0 or 1: changed since it was chosen, loaded or saved
+inline const juce::String zoom { "zoom" };                 // the window's zoom step, in percent
 } // namespace SettingNames
 
 struct SettingsReading

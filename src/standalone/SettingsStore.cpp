@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "SafeFileWrite.h"
 #include "SettingsDocument.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -93,16 +94,44 @@ std::optional<fs::path> freeSetAsidePath (const juce::File& file)
     }
 }
 
-// What starts afresh, in the bar's words: the device set-up and the input's muting are the devices.
+// What each setting is part of, in the bar's words: a part whose setting is lost starts afresh.
+struct Part
+{
+    const juce::String& setting;
+    const char* words;
+};
+
+const Part parts[] = {
+    { SettingNames::audioSetup, "devices" },
+    { SettingNames::muteInput, "devices" },
+    { SettingNames::sound, "sound" },
+    { SettingNames::soundName, "sound name" },
+    { SettingNames::soundChanged, "sound name" },
+    { SettingNames::zoom, "zoom" },
+};
+
+juce::StringArray everySetting()
+{
+    juce::StringArray names;
+
+    for (const auto& part : parts)
+        names.add (part.setting);
+
+    return names;
+}
+
+// "default devices", "default devices and sound", "default devices, sound and zoom".
 juce::String lostPartsInWords (const juce::StringArray& lostSettings)
 {
-    const auto lostSound = lostSettings.contains (SettingNames::sound);
-    const auto lostDevices = lostSettings.contains (SettingNames::audioSetup) || lostSettings.contains (SettingNames::muteInput);
+    juce::StringArray lost;
 
-    if (lostSound && lostDevices)
-        return "default devices and sound";
+    for (const auto& part : parts)
+        if (lostSettings.contains (part.setting))
+            lost.addIfNotAlreadyThere (part.words);
 
-    return lostSound ? "default sound" : "default devices";
+    const auto last = lost[lost.size() - 1];
+    lost.remove (lost.size() - 1);
+    return "default " + (lost.isEmpty() ? last : lost.joinIntoString (", ") + " and " + last);
 }
 } // namespace
 
@@ -129,7 +158,6 @@ juce::File SettingsStore::defaultFile()
 void SettingsStore::read()
 {
     const auto contents = readContents (file);
-    const juce::StringArray everySetting { SettingNames::audioSetup, SettingNames::sound, SettingNames::muteInput };
 
     if (! contents.exists)
     {
@@ -138,12 +166,12 @@ void SettingsStore::read()
     }
 
     if (contents.problem.isNotEmpty())
-        return setAside (contents.problem, everySetting);
+        return setAside (contents.problem, everySetting());
 
     const auto reading = readSettings (static_cast<const char*> (contents.bytes.getData()), contents.bytes.getSize());
 
     if (reading.error.isNotEmpty())
-        return setAside (reading.error, everySetting);
+        return setAside (reading.error, everySetting());
 
     properties.getAllProperties().addArray (reading.values);
 
@@ -206,24 +234,7 @@ bool SettingsStore::saveIfNeeded()
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    // A temporary file beside it, renamed over it once complete: a full disk or a crash while
-    // writing leaves the earlier file whole.
-    const auto text = writeSettings (properties.getAllProperties());
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    needsWriting = ! temporary.overwriteTargetFileWithTemporary();
+    needsWriting = ! writeFileSafely (file, writeSettings (properties.getAllProperties()));
     return ! needsWriting;
 }
 

@@ -1,5 +1,8 @@
 #include "StandaloneApp.h"
 
+#include "CommandLine.h"
+#include "CurrentSound.h"
+#include "FactoryPresets.h"
 #include "FrameworkPlayer.h"
 #include "PlayerWindow.h"
 #include "SettingsStore.h"
@@ -14,6 +17,7 @@ volatile std::sig_atomic_t terminationRequested = 0;
 void requestTermination (int) { terminationRequested = 1; }
 
 class StandaloneApp : public juce::JUCEApplication,
+                      private juce::ChangeListener,
                       private juce::Timer
 {
 public:
@@ -35,8 +39,15 @@ public:
         player = std::make_unique<juce::StandalonePluginHolder> (&settings->values(), false, juce::String(), nullptr,
                                                                  juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
                                                                  true);
-        window = std::make_unique<PlayerWindow> (*player);
+        auto& processor = dynamic_cast<BrulkBassAudioProcessor&> (*player->processor);
+        parts = std::make_unique<PlayerParts> (PlayerParts { processor, player->deviceManager, player->player.getMidiMessageCollector(),
+                                                             [this] { player->showAudioSettingsDialog(); } });
+        sound = std::make_unique<CurrentSound> (processor, settings->values());
+        sound->addChangeListener (this);
+
+        window = std::make_unique<PlayerWindow> (*parts, *sound, settings->values());
         window->bar().showNotice (settings->notice());
+        startWithSoundAsked();
         window->setVisible (true);
     }
 
@@ -45,6 +56,9 @@ public:
         stopTimer();
         player->savePluginState();
         window = nullptr;
+        sound->removeChangeListener (this);
+        sound = nullptr;
+        parts = nullptr;
         player = nullptr;
 
         if (! settings->saveIfNeeded())
@@ -63,6 +77,24 @@ public:
     void anotherInstanceStarted (const juce::String&) override {}
 
 private:
+    // The sound the command line asks for, which the entry point found before the application
+    // started. A patch that cannot be read now is told of in the bar, as any other.
+    void startWithSoundAsked()
+    {
+        const auto options = readCommandLine (getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory());
+
+        if (options.preset.has_value())
+            sound->choosePreset (findFactoryPreset (*options.preset));
+        else if (options.patch.has_value())
+            window->bar().loadPatch (*options.patch);
+    }
+
+    // A new sound is kept in the settings at once, with its name.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        player->savePluginState();
+    }
+
     void timerCallback() override
     {
         if (terminationRequested != 0)
@@ -80,6 +112,8 @@ private:
 
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<juce::StandalonePluginHolder> player;
+    std::unique_ptr<PlayerParts> parts;
+    std::unique_ptr<CurrentSound> sound;
     std::unique_ptr<PlayerWindow> window;
 };
 } // namespace

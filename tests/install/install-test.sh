@@ -61,6 +61,9 @@ snapshots="$home/.vst3/Brulk Bass.vst3/Contents/Resources/Snapshots"
 
 [ -x "$home/.local/bin/brulk-bass" ] && [ -x "$home/.local/bin/brulk-render" ] || fail "the programs are not executable"
 "$home/.local/bin/brulk-render" --help > /dev/null || fail "the installed brulk-render does not run"
+# The application carries the factory presets in itself, and lists them without a display.
+[ "$(HOME="$home" DISPLAY= "$home/.local/bin/brulk-bass" --list-presets | wc -l)" -eq "$(ls presets/*.xml | wc -l)" ] \
+    || fail "the installed brulk-bass does not list every factory preset"
 
 entry="$home/.local/share/applications/brulk-bass.desktop"
 desktop-file-validate "$entry" || fail "the menu entry is not valid"

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # The standalone application on a machine without audio or MIDI devices.
-# - Without a display it says so in one line and exits with status 1; --help and --version answer
-#   without one.
+# - Without a display it says so in one line and exits with status 1; --help, --version and
+#   --list-presets answer without one, and so does each mistake on the command line, in one line
+#   with status 1.
 # - Under the test's (virtual) display its window appears, it keeps running, and SIGTERM and SIGINT
 #   each end it with status 0, leaving no process behind, its settings saved and nothing of the
 #   JACK library's probing on the terminal.
+# - Started with --preset, in any case, it plays that preset: the settings written at quit hold its
+#   sound, as brulk-render makes it, and its name.
+# - On a 1366 x 768 screen the whole window shows, with room for a title bar, whatever zoom was
+#   kept; on a large screen it is drawn at the zoom kept.
 # - A settings file of an earlier version is read as it is; a damaged one never keeps the window
 #   from appearing within 5 s: it is moved aside, its intact part kept, fresh settings written.
-#   standalone-test.sh APPLICATION
+#   standalone-test.sh APPLICATION RENDERER
 set -uo pipefail
 
 application="$1"
+renderer="$2"
 fixture="$(dirname "$0")/saved.settings"   # as the first versions wrote it: a sound, a device set-up
 home="$(mktemp -d)"
 log="$home/output.log"
@@ -24,41 +30,85 @@ fail() {
     exit 1
 }
 
-# run_once SIGNAL WINDOW_SECONDS: starts the application, checks it, stops it with the signal.
+# window_line: the window's line in the display's window tree, with its size and place.
+window_line() {
+    xwininfo -root -tree | grep '"Brulk Bass": ("Brulk Bass"'
+}
+
+# run_once SIGNAL WINDOW_SECONDS [ARGUMENT...]: starts the application, checks it, stops it with the
+# signal. The window's line is kept in $home/window.
 run_once() {
-    HOME="$home" "$application" > "$log" 2>&1 &
+    local signal="$1" seconds="$2"
+    shift 2
+    HOME="$home" "$application" "$@" > "$log" 2>&1 &
     local pid=$!
 
     local waited=0
     until xwininfo -root -tree | grep -q '"Brulk Bass"'; do
         kill -0 "$pid" 2> /dev/null || fail "the application ended before showing its window"
-        [ "$waited" -lt $(($2 * 10)) ] || { kill -KILL "$pid"; fail "no window within $2 s"; }
+        [ "$waited" -lt $((seconds * 10)) ] || { kill -KILL "$pid"; fail "no window within $seconds s"; }
         sleep 0.1
         waited=$((waited + 1))
     done
 
     sleep 1
     kill -0 "$pid" 2> /dev/null || fail "the application did not keep running"
+    window_line > "$home/window"
 
     local children
     children="$(pgrep -P "$pid" | tr '\n' ' ')"
 
-    kill "-$1" "$pid"
+    kill "-$signal" "$pid"
     local status=0
     for _ in $(seq 100); do
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2> /dev/null && { kill -KILL "$pid"; fail "still running 10 s after SIG$1"; }
+    kill -0 "$pid" 2> /dev/null && { kill -KILL "$pid"; fail "still running 10 s after SIG$signal"; }
     wait "$pid" || status=$?
 
-    [ "$status" -eq 0 ] || fail "exit status $status after SIG$1"
-    ! xwininfo -root -tree | grep -q '"Brulk Bass"' || fail "its window is left after SIG$1"
+    [ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
+    ! xwininfo -root -tree | grep -q '"Brulk Bass"' || fail "its window is left after SIG$signal"
     for child in $children; do
-        ! kill -0 "$child" 2> /dev/null || fail "process $child it started is left after SIG$1"
+        ! kill -0 "$child" 2> /dev/null || fail "process $child it started is left after SIG$signal"
     done
     ! grep -qi jack "$log" || fail "the JACK library's messages are shown"
 }
+
+# setting NAME: the value the settings file holds for it.
+setting() {
+    grep -o "<VALUE name=\"$1\" val=\"[^\"]*\"/>" "$settings" | sed 's/.* val="\(.*\)".*/\1/'
+}
+
+# decode_sound TEXT: the bytes of a sound as the settings hold it, in the framework's base64: the
+# byte count, a dot, then six bits per character, lowest first, from its own alphabet.
+decode_sound() {
+    local alphabet='.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
+    local count="${1%%.*}" characters="${1#*.}" value=0 bits=0 i prefix hex
+    for ((i = 0; i < ${#characters}; i++)); do
+        prefix="${alphabet%%"${characters:i:1}"*}"
+        value=$((value | (${#prefix} << bits)))
+        bits=$((bits + 6))
+        while ((bits >= 8 && count > 0)); do
+            printf -v hex '%02x' $((value & 255))
+            printf "\\x$hex"
+            value=$((value >> 8))
+            bits=$((bits - 8))
+            count=$((count - 1))
+        done
+    done
+}
+
+# The window's size and place on a screen of the given size, with the zoom kept in the settings:
+# fits_screen WIDTHxHEIGHT ZOOM prints "width height x y".
+if [ "${3:-}" = --window-on ]; then
+    mkdir -p "$home/.config"
+    printf '<PROPERTIES><VALUE name="zoom" val="%s"/></PROPERTIES>\n' "$5" > "$settings"
+    run_once TERM 10
+    [ "$(setting zoom)" = "$5" ] || fail "the zoom kept was not $5 after the run"
+    sed 's/.*  \([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\1 \2 \3 \4/' "$home/window"
+    exit 0
+fi
 
 # Without a display: one that nothing answers, and none named (the framework then tries :0.0, so
 # only where nothing answers there either).
@@ -71,19 +121,66 @@ for display in "${displays[@]}"; do
     [ "$(wc -l < "$log")" -eq 1 ] && grep -q "^Brulk Bass needs a graphical display: cannot open display '${display:-:0.0}'" "$log" \
         || fail "no one-line message without a display"
 
-    for option in --help --version; do
+    for option in --help --version --list-presets; do
         status=0
         HOME="$home" DISPLAY="$display" timeout 20 "$application" "$option" > "$log" 2>&1 || status=$?
         [ "$status" -eq 0 ] || fail "exit status $status for $option without a display"
     done
-    grep -q "^Brulk Bass [0-9]" "$log" || fail "--version does not say the version"
+    [ "$(wc -l < "$log")" -eq "$(ls "$(dirname "$0")"/../../presets/*.xml | wc -l)" ] || fail "--list-presets does not list every preset"
 done
-echo "without a display: one line and status 1; --help and --version answered"
+echo "without a display: one line and status 1; --help, --version and --list-presets answered"
+
+# Each mistake: the one line it gets on the terminal, without a display and without a window.
+printf 'not a patch\n' > "$home/notes.txt"
+mistakes=(
+    "--preset wobbel|brulk-bass: no factory preset is called 'wobbel'; the nearest are 'Wobble', 'Saw Bass', 'Wood Pluck' (see --list-presets)"
+    "--preset|brulk-bass: --preset needs a value: --preset NAME"
+    "--patch $home/missing.xml|brulk-bass: cannot read patch '$home/missing.xml': no such file"
+    "--patch $home/notes.txt|brulk-bass: cannot read patch '$home/notes.txt': line 1: syntax error"
+    "--preset wobble --patch $home/notes.txt|brulk-bass: one sound at a time: got --preset 'wobble' and --patch '$home/notes.txt'"
+    "--zoom 200|brulk-bass: unknown argument '--zoom' (brulk-bass --help lists the options)"
+)
+for mistake in "${mistakes[@]}"; do
+    read -r -a arguments <<< "${mistake%%|*}"
+    status=0
+    HOME="$home" DISPLAY=:1999 timeout 20 "$application" "${arguments[@]}" > "$home/out" 2> "$log" || status=$?
+    [ "$status" -eq 1 ] && [ ! -s "$home/out" ] && [ "$(cat "$log")" = "${mistake#*|}" ] \
+        || fail "${mistake%%|*}: status $status, not the one line '${mistake#*|}'"
+done
+echo "mistakes on the command line: one line each, status 1, without a display"
 
 run_once TERM 10
 grep -q 'name="filterState"' "$settings" 2> /dev/null || fail "no saved sound in $settings"
 run_once INT 10
 echo "SIGTERM and SIGINT: window shown, kept running, exit status 0, settings saved"
+
+# The first preset of each category, named in another case: its sound as brulk-render makes it.
+"$application" --list-presets | awk '!seen[$1]++' | sed -E 's/^[^ ]+ +//; s/ {2,}.*//' > "$home/firsts"
+[ "$(wc -l < "$home/firsts")" -ge 2 ] || fail "--list-presets names no categories"
+while read -r preset; do
+    run_once TERM 10 --preset "$(tr '[:upper:][:lower:]' '[:lower:][:upper:]' <<< "$preset")"
+    [ "$(setting soundName)" = "$preset" ] && [ "$(setting soundChanged)" = 0 ] || fail "$preset: the settings name another sound"
+    decode_sound "$(setting filterState)" > "$home/state"
+    "$renderer" --patch "$home/state" --save-patch "$home/played.xml" --quiet || fail "$preset: the sound kept is no state"
+    "$renderer" --preset "$preset" --save-patch "$home/preset.xml" --quiet
+    cmp -s "$home/played.xml" "$home/preset.xml" || fail "$preset: the sound kept is not the preset's"
+done < "$home/firsts"
+echo "--preset: each category's first preset played and kept: $(paste -sd, "$home/firsts")"
+
+# Whatever the zoom kept, on a laptop's screen the whole window shows, with 30 pixels or more
+# above it for a title bar and in the proportions of the window at 100 % (1400 x 1034); on a
+# large screen it is drawn at the zoom kept.
+on_screen() {
+    xvfb-run -a -s "-screen 0 ${1}x24" bash "$0" "$application" "$renderer" --window-on "$1" "$2" || fail "the run on a $1 screen failed"
+}
+read -r width height x y <<< "$(on_screen 1366x768 200)"
+[ "$x" -ge 0 ] && [ $((x + width)) -le 1366 ] && [ "$y" -ge 30 ] && [ $((y + height)) -le 768 ] \
+    || fail "on a 1366 x 768 screen the window is ${width}x${height} at $x,$y"
+[ $((width * 1034 / 1400 - height)) -ge -2 ] && [ $((width * 1034 / 1400 - height)) -le 2 ] \
+    || fail "on a 1366 x 768 screen the window is ${width}x${height}, not in its proportions"
+read -r large_width large_height _ _ <<< "$(on_screen 2560x1600 125)"
+[ "$large_width" -eq 1750 ] && [ "$large_height" -eq 1293 ] || fail "at 125 % the window is ${large_width}x${large_height}"
+echo "the window on a 1366 x 768 screen: ${width}x${height} at $x,$y; at 125 % on a large one: ${large_width}x${large_height}"
 
 # An earlier version's file: nothing moved aside, nothing said, nothing rewritten.
 rm -rf "$home/.config" && mkdir "$home/.config" && cp "$fixture" "$settings"

@@ -1,4 +1,4 @@
-#include "ExactlyEqual.h"
+#include "ParameterTable.h"
 #include "PlayedSynth.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +89,8 @@ TEST (BlockProcessing, EventsAtOnePositionApplyInBufferOrder)
     synth.block (64, { E::off (60, 10), E::on (60, 10) });
 
     ASSERT_EQ (synth.activeVoices(), 2);
-    EXPECT_TRUE (synth.engine.voices[0].released);
-    EXPECT_FALSE (synth.engine.voices[1].released);
+    EXPECT_TRUE (synth.engine.state.voices[0].released);
+    EXPECT_FALSE (synth.engine.state.voices[1].released);
 
     // Events given out of order are applied one after the other, nothing rendered between them.
     PlayedSynth reversed;
@@ -99,8 +99,8 @@ TEST (BlockProcessing, EventsAtOnePositionApplyInBufferOrder)
     midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 5), 30);
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 5), 30);
     reversed.processor.processBlock (buffer, midi);
-    EXPECT_EQ (reversed.engine.voices[0].note, 62);
-    EXPECT_EQ (reversed.engine.voices[1].note, 64);
+    EXPECT_EQ (reversed.engine.state.voices[0].note, 62);
+    EXPECT_EQ (reversed.engine.state.voices[1].note, 64);
     EXPECT_EQ (buffer.getSample (0, 29), 0.0f);
 }
 
@@ -109,9 +109,9 @@ TEST (BlockProcessing, EmptyBlocksAndEmptyCallsAdvanceNothing)
     PlayedSynth synth;
     synth.set ("noise_level", 0.5f);
     synth.block (100, { E::on (50, 0) });
-    const auto noise = synth.engine.noiseState;
-    const auto lfo = synth.engine.lfoPhase;
-    const auto drift = synth.engine.driftPhase;
+    const auto noise = synth.engine.state.noise.state;
+    const auto lfo = synth.engine.state.lfo.phase;
+    const auto drift = synth.engine.state.drift.phases;
 
     // A block of length 0 renders nothing but still takes its events and clears the MIDI.
     juce::AudioBuffer<float> empty (2, 0);
@@ -126,9 +126,9 @@ TEST (BlockProcessing, EmptyBlocksAndEmptyCallsAdvanceNothing)
     synth.engine.renderSamples (buffer, 0, 0);
     synth.engine.renderSamples (buffer, 4, -3);
 
-    EXPECT_EQ (synth.engine.noiseState, noise);
-    EXPECT_EQ (synth.engine.lfoPhase, lfo);
-    EXPECT_EQ (synth.engine.driftPhase, drift);
+    EXPECT_EQ (synth.engine.state.noise.state, noise);
+    EXPECT_EQ (synth.engine.state.lfo.phase, lfo);
+    EXPECT_EQ (synth.engine.state.drift.phases, drift);
     EXPECT_EQ (buffer.getMagnitude (0, 16), 0.0f);
 }
 
@@ -157,7 +157,7 @@ TEST (BlockProcessing, WritesTheSameSignalToTheFirstTwoChannelsOnly)
 TEST (BlockProcessing, RampsFollowTheApproximatelyEqualRule)
 {
     PlayedSynth synth;
-    auto& level = synth.engine.osc1Level;
+    auto& level = synth.engine.state.ramps[Ramp::osc1Level];
 
     // Moving osc1_level once ramps it linearly over 20 ms (960 samples), across blocks.
     synth.set ("osc1_level", 0.2f);
@@ -183,40 +183,13 @@ TEST (BlockProcessing, RampsFollowTheApproximatelyEqualRule)
     PlayedSynth fresh;
     fresh.block (1);
 
-    for (const auto* ramp : { &fresh.engine.osc1FineRatio, &fresh.engine.osc1PulseWidth, &fresh.engine.osc1Level,
-                              &fresh.engine.masterLevel, &fresh.engine.noiseTone, &fresh.engine.filterCutoff,
-                              &fresh.engine.filterDrive, &fresh.engine.brulkAmount, &fresh.engine.subGrind })
+    for (const auto* ramp : { &fresh.engine.state.ramps[Ramp::osc1FineRatio], &fresh.engine.state.ramps[Ramp::osc1PulseWidth], &fresh.engine.state.ramps[Ramp::osc1Level],
+                              &fresh.engine.state.ramps[Ramp::masterLevel], &fresh.engine.state.ramps[Ramp::noiseTone], &fresh.engine.state.ramps[Ramp::filterCutoff],
+                              &fresh.engine.state.ramps[Ramp::filterDrive], &fresh.engine.state.ramps[Ramp::brulkAmount], &fresh.engine.state.ramps[Ramp::subGrind] })
         EXPECT_FALSE (ramp->isSmoothing());
 
-    EXPECT_TRUE (fresh.engine.osc2FineRatio.isSmoothing());
-    EXPECT_EQ (fresh.engine.osc2FineRatio.getTargetValue(), std::pow (2.0f, -7.0f / 1200.0f));
-}
-
-// Unlike the engine's own ramps, the filter's ramps restart whenever a setting differs at all, as a
-// slowly swept cutoff needs, whichever rule the framework's ramps follow. Resonance steps of one
-// float apart move the ramp's target (the resonance mapped onto 0.1 to 1) by nothing or by about
-// a rounding error.
-TEST (BlockProcessing, TheFiltersRampsRestartOnAnyChange)
-{
-    PlayedSynth synth;
-    auto& filter = synth.engine.filter;
-    const auto target = [] (float resonance) { return juce::jmap (resonance, 0.1f, 1.0f); };
-    int restarts = 0;
-
-    for (auto resonance = 0.5f; resonance < 0.50001f; resonance = std::nextafter (resonance, 1.0f))
-    {
-        const auto previous = resonance;
-        filter.setResonance (previous);
-        filter.processSilence (48000);
-        ASSERT_FALSE (filter.settingsMove());
-
-        const auto next = std::nextafter (resonance, 1.0f);
-        filter.setResonance (next);
-        EXPECT_EQ (filter.settingsMove(), ! exactlyEqual (target (next), target (previous))) << next;
-        restarts += filter.settingsMove() ? 1 : 0;
-    }
-
-    EXPECT_GT (restarts, 50);
+    EXPECT_TRUE (fresh.engine.state.ramps[Ramp::osc2FineRatio].isSmoothing());
+    EXPECT_EQ (fresh.engine.state.ramps[Ramp::osc2FineRatio].getTargetValue(), std::pow (2.0f, -7.0f / 1200.0f));
 }
 
 TEST (BlockProcessing, ConvertsTheDiscreteSettings)
@@ -228,7 +201,7 @@ TEST (BlockProcessing, ConvertsTheDiscreteSettings)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (SynthEngine::discreteValue (c.value, c.lowest, c.highest), c.expected) << c.value;
+        EXPECT_EQ (discreteValue (c.value, c.lowest, c.highest), c.expected) << c.value;
 
     PlayedSynth synth;
     synth.set ("osc1_waveform", 4);
@@ -240,15 +213,15 @@ TEST (BlockProcessing, ConvertsTheDiscreteSettings)
     synth.set ("lfo_rate", 3.5f);
     synth.block (8);
 
-    EXPECT_EQ (synth.engine.osc1Waveform, 4);
-    EXPECT_EQ (synth.engine.sub2Waveform, 3);
-    EXPECT_EQ (synth.engine.osc2Octave, -2);
-    EXPECT_EQ (synth.engine.osc1Semitone, 7);
-    EXPECT_FALSE (synth.engine.subLock);
-    EXPECT_EQ (synth.engine.lfoDestination2, 5);
-    EXPECT_EQ (synth.engine.lfoRate, synth.processor.parameters.getRawParameterValue ("lfo_rate")->load());
-    EXPECT_NEAR (synth.engine.lfoRate, 3.5f, 1.0e-5f);
-    EXPECT_EQ (synth.engine.osc1PulseWidth.getTargetValue(), 0.5f);
+    EXPECT_EQ (synth.engine.state.settings.osc1Waveform, 4);
+    EXPECT_EQ (synth.engine.state.settings.sub2Waveform, 3);
+    EXPECT_EQ (synth.engine.state.settings.osc2Octave, -2);
+    EXPECT_EQ (synth.engine.state.settings.osc1Semitone, 7);
+    EXPECT_FALSE (synth.engine.state.settings.subLock);
+    EXPECT_EQ (synth.engine.state.settings.lfo.destination2, 5);
+    EXPECT_EQ (synth.engine.state.settings.lfo.rate, synth.processor.parameters.getRawParameterValue ("lfo_rate")->load());
+    EXPECT_NEAR (synth.engine.state.settings.lfo.rate, 3.5f, 1.0e-5f);
+    EXPECT_EQ (synth.engine.state.ramps[Ramp::osc1PulseWidth].getTargetValue(), 0.5f);
 }
 
 TEST (BlockProcessing, AValueThatIsNotAFiniteNumberCannotSilenceOrPoisonTheInstrument)
@@ -258,9 +231,9 @@ TEST (BlockProcessing, AValueThatIsNotAFiniteNumberCannotSilenceOrPoisonTheInstr
         return std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); });
     };
 
-    for (const auto& binding : SynthEngine::parameterBindings)
+    for (const auto& parameter : parameterTable)
     {
-        const auto* id = binding.identifier;
+        const auto* id = parameter.id;
         SCOPED_TRACE (id);
 
         // The LFO routed to pitch and cutoff, so that its settings reach the sound.

@@ -38,30 +38,9 @@ const WaveformRow waveformRows[] = {
 };
 } // namespace
 
-TEST_F (EditorBinding, SliderMovesReachTheirParameters)
-{
-    struct Move { const char* slider; const char* parameterID; double value; };
-    const Move moves[] = {
-        { "osc1_fine", "osc1_fine", -12.3 },
-        { "osc2_pulse_width", "osc2_pulse_width", 20.0 },
-        { "master_level", "master_level", 0.5 },
-        { "noise_level.fader", "noise_level", 0.3 },
-        { "filter_cutoff", "filter_cutoff", 440.0 },
-        { "amp_release.fader", "amp_release", 2.0 },
-        { "voice_count", "voice_count", 3.0 },
-        { "lfo_rate", "lfo_rate", 5.0 },
-        { "sub_grind", "sub_grind", 0.75 },
-    };
-
-    for (const auto& m : moves)
-    {
-        probe.slider (m.slider).setValue (m.value, juce::sendNotificationSync);
-        EXPECT_NEAR (valueOf (m.parameterID), m.value, 1.0e-3 * std::abs (m.value)) << m.slider;
-    }
-}
-
-// A control whose ID names a parameter (a fader's with ".fader" after it) moves that parameter: each
-// is taken to both ends of its range, or flipped twice, and the parameter must follow.
+// A control whose ID names a parameter (a fader's with ".fader" after it) moves that parameter: a
+// slider is taken to both ends of its range and to a value inside it, a selector through every item,
+// a toggle flipped twice, and the parameter must follow.
 TEST_F (EditorBinding, EveryControlMovesTheParameterItsIDNames)
 {
     int bound = 0;
@@ -79,17 +58,19 @@ TEST_F (EditorBinding, EveryControlMovesTheParameterItsIDNames)
 
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
         {
-            for (auto end : { range.start, range.end, range.start })
+            const auto inside = range.snapToLegalValue (range.convertFrom0to1 (0.37f));
+
+            for (auto value : { range.start, range.end, inside, range.start })
             {
-                slider->setValue (end, juce::sendNotificationSync);
-                EXPECT_FLOAT_EQ (valueOf (id.toRawUTF8()), end);
+                slider->setValue (value, juce::sendNotificationSync);
+                EXPECT_NEAR (valueOf (id.toRawUTF8()), value, 1.0e-5f * std::max (1.0f, std::abs (value)));
             }
         }
         else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
         {
             EXPECT_EQ (box->getNumItems() - 1, juce::roundToInt (range.end)) << "one item per value";
 
-            for (int item : { box->getNumItems() - 1, 0 })
+            for (int item = box->getNumItems() - 1; item >= 0; --item)
             {
                 box->setSelectedItemIndex (item, juce::sendNotificationSync);
                 EXPECT_EQ (valueOf (id.toRawUTF8()), (float) item);
@@ -126,19 +107,6 @@ TEST_F (EditorBinding, HiddenLevelKnobsAndSubKnobsFollowTheMixerFaders)
         probe.slider (knob).setValue (0.5, juce::sendNotificationSync);
         EXPECT_NEAR (probe.slider (fader).getValue(), 0.5, 1.0e-6) << fader;
     }
-}
-
-TEST_F (EditorBinding, ComboBoxesAndTheSubLockToggleWriteTheirParameters)
-{
-    probe.control<juce::ComboBox> ("voice_mode").setSelectedId (2, juce::sendNotificationSync);
-    probe.control<juce::ComboBox> ("lfo_destination").setSelectedId (6, juce::sendNotificationSync);
-    probe.control<juce::ComboBox> ("lfo_destination_2").setSelectedId (4, juce::sendNotificationSync);
-    click (probe.control<juce::ToggleButton> ("sub_lock"));
-
-    EXPECT_EQ (valueOf ("voice_mode"), 1.0f);
-    EXPECT_EQ (valueOf ("lfo_destination"), 5.0f);
-    EXPECT_EQ (valueOf ("lfo_destination_2"), 3.0f);
-    EXPECT_EQ (valueOf ("sub_lock"), 0.0f);
 }
 
 TEST_F (EditorBinding, ClickingAWaveformButtonWritesItsIndex)

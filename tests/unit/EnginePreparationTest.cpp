@@ -1,8 +1,10 @@
+#include "ParameterTable.h"
 #include "PlayedSynth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -22,8 +24,8 @@ int rampSteps (Ramp ramp, Value newTarget)
     return steps;
 }
 
-// The filter's impulse response after a cutoff change and some silence. The filter cannot be
-// copied, so every probe prepares a processor of its own.
+// The filter's impulse response after a cutoff change and some silence. Every probe prepares a
+// processor of its own.
 using Rates = std::vector<double>;
 
 std::vector<float> responseAfterCutoffChange (const Rates& preparedRates, int silentSamples, bool skipRamp)
@@ -33,7 +35,7 @@ std::vector<float> responseAfterCutoffChange (const Rates& preparedRates, int si
     for (auto rate : preparedRates)
         processor.prepareToPlay (rate, 512);
 
-    auto& filter = processor.engine.filter;
+    auto& filter = processor.engine.state.filter;
     filter.setCutoffFrequencyHz (500.0f);
 
     if (skipRamp)
@@ -43,10 +45,7 @@ std::vector<float> responseAfterCutoffChange (const Rates& preparedRates, int si
 
     for (int i = 0; i < silentSamples + 64; ++i)
     {
-        float sample = i == silentSamples ? 1.0f : 0.0f;
-        float* channels[] = { &sample };
-        juce::dsp::AudioBlock<float> block (channels, 1, 1);
-        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        const auto sample = filter.processSample (i == silentSamples ? 1.0f : 0.0f);
 
         if (i >= silentSamples)
             response.push_back (sample);
@@ -74,6 +73,27 @@ int filterCutoffRampSteps (const Rates& preparedRates)
     return low + 1;
 }
 
+// What the engine takes from a snapshot, as numbers: its settings, the ramps' targets, the
+// envelopes' parameters and the glide length.
+std::vector<double> takenSettings (const SynthEngine& engine)
+{
+    const auto& state = engine.state;
+    const auto& s = state.settings;
+    const auto& lfo = s.lfo;
+    const auto envelope = state.voices[0].envelope.getParameters();
+
+    std::vector<double> taken { (double) s.osc1Waveform, (double) s.osc2Waveform, (double) s.sub1Waveform, (double) s.sub2Waveform,
+                                (double) s.osc1Octave, (double) s.osc1Semitone, (double) s.osc2Octave, (double) s.osc2Semitone,
+                                (double) s.subLock, envelope.attack, envelope.decay, envelope.sustain, envelope.release,
+                                (double) state.glideSteps, (double) s.voicing.limit, (double) s.voicing.mono, (double) s.voicing.legato,
+                                lfo.rate, (double) lfo.waveform, lfo.amount, (double) lfo.destination, (double) lfo.destination2 };
+
+    for (const auto& ramp : state.ramps.values)
+        taken.push_back (ramp.getTargetValue());
+
+    return taken;
+}
+
 struct Prepared
 {
     explicit Prepared (double rate) { processor.prepareToPlay (rate, 512); }
@@ -99,21 +119,21 @@ TEST (EnginePreparation, DerivesEveryRampLengthFromTheRate)
         SCOPED_TRACE (c.requested);
         Prepared p (c.requested);
 
-        EXPECT_EQ (p.engine.sampleRate, c.used);
+        EXPECT_EQ (p.engine.state.sampleRate, c.used);
         EXPECT_EQ (filterCutoffRampSteps ({ c.requested }), c.filter);
 
-        for (const auto& voice : p.engine.voices)
+        for (const auto& voice : p.engine.state.voices)
         {
             EXPECT_EQ (rampSteps (voice.osc1Frequency, 100.0), c.glide);
             EXPECT_EQ (rampSteps (voice.osc2Frequency, 100.0), c.glide);
         }
 
-        for (const auto* ramp : { &p.engine.osc1FineRatio, &p.engine.osc2FineRatio, &p.engine.osc1PulseWidth,
-                                  &p.engine.osc2PulseWidth, &p.engine.osc1Level, &p.engine.osc2Level,
-                                  &p.engine.sub1Level, &p.engine.sub2Level, &p.engine.masterLevel,
-                                  &p.engine.noiseLevel, &p.engine.noiseTone, &p.engine.filterCutoff,
-                                  &p.engine.filterResonance, &p.engine.filterDrive, &p.engine.filterKeyTrack,
-                                  &p.engine.brulkAmount, &p.engine.subGrind })
+        for (const auto* ramp : { &p.engine.state.ramps[Ramp::osc1FineRatio], &p.engine.state.ramps[Ramp::osc2FineRatio], &p.engine.state.ramps[Ramp::osc1PulseWidth],
+                                  &p.engine.state.ramps[Ramp::osc2PulseWidth], &p.engine.state.ramps[Ramp::osc1Level], &p.engine.state.ramps[Ramp::osc2Level],
+                                  &p.engine.state.ramps[Ramp::sub1Level], &p.engine.state.ramps[Ramp::sub2Level], &p.engine.state.ramps[Ramp::masterLevel],
+                                  &p.engine.state.ramps[Ramp::noiseLevel], &p.engine.state.ramps[Ramp::noiseTone], &p.engine.state.ramps[Ramp::filterCutoff],
+                                  &p.engine.state.ramps[Ramp::filterResonance], &p.engine.state.ramps[Ramp::filterDrive], &p.engine.state.ramps[Ramp::filterKeyTrack],
+                                  &p.engine.state.ramps[Ramp::brulkAmount], &p.engine.state.ramps[Ramp::subGrind] })
         {
             EXPECT_EQ (rampSteps (*ramp, 123.0f), c.parameter);
             EXPECT_FALSE (ramp->isSmoothing());
@@ -134,51 +154,49 @@ TEST (EnginePreparation, ARateNoDeviceRunsAtIsLimitedAndStillSoundsFinite)
     {
         SCOPED_TRACE (c.requested);
         PlayedSynth synth (c.requested);
-        EXPECT_EQ (synth.processor.engine.sampleRate, c.used);
+        EXPECT_EQ (synth.processor.engine.state.sampleRate, c.used);
 
         for (const auto sample : synth.block (512, { PlayedSynth::on (48) }))
             ASSERT_TRUE (std::isfinite (sample));
     }
 }
 
-TEST (EnginePreparation, BindsAllThirtyNineParametersToTheTree)
+// Each parameter of the instrument's table moves what the engine takes from a block's snapshot.
+TEST (EnginePreparation, EveryParameterReachesTheEngine)
 {
-    BrulkBassAudioProcessor processor;
+    for (const auto& p : parameterTable)
+    {
+        SCOPED_TRACE (p.id);
+        PlayedSynth synth;
+        synth.block (1);
+        const auto before = takenSettings (synth.engine);
 
-    for (const auto& binding : SynthEngine::parameterBindings)
-        EXPECT_EQ (processor.engine.*binding.field, nullptr) << binding.identifier;
-
-    processor.prepareToPlay (48000.0, 512);
-
-    for (const auto& binding : SynthEngine::parameterBindings)
-        EXPECT_EQ (processor.engine.*binding.field, processor.parameters.getRawParameterValue (binding.identifier))
-            << binding.identifier;
-
-    EXPECT_EQ (processor.engine.osc1WaveformParam, processor.parameters.getRawParameterValue ("osc1_waveform"));
-    EXPECT_EQ (processor.engine.lfoDestination2Param, processor.parameters.getRawParameterValue ("lfo_destination_2"));
-    EXPECT_EQ (processor.engine.brulkAmountParam, processor.parameters.getRawParameterValue ("brulk_amount"));
+        synth.set (p.id, p.defaultValue - p.minimum < p.maximum - p.defaultValue ? p.maximum : p.minimum);
+        synth.block (1);
+        EXPECT_NE (takenSettings (synth.engine), before);
+    }
 }
 
 TEST (EnginePreparation, StartsFromTheConstructedDefaults)
 {
     SynthEngine engine;
 
-    EXPECT_EQ (engine.sampleRate, 44100.0);
-    EXPECT_EQ (engine.noiseState, 0x12345678u);
-    EXPECT_EQ (engine.driftPhase[1], 0.37f);
-    EXPECT_EQ (engine.osc1Waveform, 2);
-    EXPECT_EQ (engine.osc2Waveform, 2);
-    EXPECT_TRUE (engine.subLock);
-    EXPECT_EQ (engine.lfoRate, 1.0f);
-    EXPECT_EQ (engine.osc2FineRatio.getCurrentValue(), 1.0f);
-    EXPECT_EQ (engine.filterCutoff.getTargetValue(), 6000.0f);
-    EXPECT_EQ (engine.subGrind.getTargetValue(), 0.0f);
-    EXPECT_FALSE (engine.masterLevel.isSmoothing());
+    EXPECT_EQ (engine.state.sampleRate, 44100.0);
+    EXPECT_EQ (engine.state.noise.state, 0x12345678u);
+    EXPECT_EQ (engine.state.drift.phases[1], 0.37f);
+    EXPECT_EQ (engine.state.settings.osc1Waveform, 2);
+    EXPECT_EQ (engine.state.settings.osc2Waveform, 2);
+    EXPECT_TRUE (engine.state.settings.subLock);
+    EXPECT_EQ (engine.state.settings.lfo.rate, 1.0f);
+    EXPECT_EQ (engine.state.ramps[Ramp::osc2FineRatio].getCurrentValue(), 1.0f);
+    EXPECT_EQ (engine.state.ramps[Ramp::filterCutoff].getTargetValue(), 6000.0f);
+    EXPECT_EQ (engine.state.ramps[Ramp::subGrind].getTargetValue(), 0.0f);
+    EXPECT_FALSE (engine.state.ramps[Ramp::masterLevel].isSmoothing());
 
     // Without a ramp length a new target is taken at once.
-    EXPECT_EQ (rampSteps (engine.masterLevel, 0.2f), 0);
+    EXPECT_EQ (rampSteps (engine.state.ramps[Ramp::masterLevel], 0.2f), 0);
 
-    for (const auto& voice : engine.voices)
+    for (const auto& voice : engine.state.voices)
     {
         EXPECT_FALSE (voice.active);
         EXPECT_EQ (voice.note, -1);
@@ -191,35 +209,35 @@ TEST (EnginePreparation, ResetSilencesVoicesButKeepsSettings)
     Prepared p (48000.0);
     auto& e = p.engine;
 
-    e.noteCounter = 12;
-    e.lastNote = 40;
-    e.lastOsc1Frequency = e.lastOsc2Frequency = 82.4;
-    e.noiseState = 99;
-    e.noiseFiltered = 0.3f;
-    e.driftPhase = { 0.5f, 0.5f };
-    e.lfoPhase = 0.7;
-    e.osc1Waveform = 4;
-    e.lfoRate = 7.0f;
-    e.masterLevel.setTargetValue (0.1f);
-    e.voices[3].active = true;
-    e.voices[3].note = 40;
-    e.voices[3].order = 11;
-    e.voices[3].osc1Phase = 0.25;
-    e.voices[3].osc1Frequency.setCurrentAndTargetValue (82.4);
-    e.voices[3].envelope.noteOn();
+    e.state.notes.counter = 12;
+    e.state.notes.lastNote = 40;
+    e.state.notes.lastOsc1Frequency = e.state.notes.lastOsc2Frequency = 82.4;
+    e.state.noise.state = 99;
+    e.state.noise.filtered = 0.3f;
+    e.state.drift.phases = { 0.5f, 0.5f };
+    e.state.lfo.phase = 0.7;
+    e.state.settings.osc1Waveform = 4;
+    e.state.settings.lfo.rate = 7.0f;
+    e.state.ramps[Ramp::masterLevel].setTargetValue (0.1f);
+    e.state.voices[3].active = true;
+    e.state.voices[3].note = 40;
+    e.state.voices[3].order = 11;
+    e.state.voices[3].osc1Phase = 0.25;
+    e.state.voices[3].osc1Frequency.setCurrentAndTargetValue (82.4);
+    e.state.voices[3].envelope.noteOn();
 
     p.processor.releaseResources();
 
-    EXPECT_EQ (e.noteCounter, 0);
-    EXPECT_EQ (e.lastNote, 60);
-    EXPECT_EQ (e.lastOsc1Frequency, 0.0);
-    EXPECT_EQ (e.noiseState, 0x12345678u);
-    EXPECT_EQ (e.noiseFiltered, 0.0f);
-    EXPECT_EQ (e.driftPhase[0], 0.0f);
-    EXPECT_EQ (e.driftPhase[1], 0.37f);
-    EXPECT_EQ (e.lfoPhase, 0.0);
+    EXPECT_EQ (e.state.notes.counter, 0);
+    EXPECT_EQ (e.state.notes.lastNote, 60);
+    EXPECT_EQ (e.state.notes.lastOsc1Frequency, 0.0);
+    EXPECT_EQ (e.state.noise.state, 0x12345678u);
+    EXPECT_EQ (e.state.noise.filtered, 0.0f);
+    EXPECT_EQ (e.state.drift.phases[0], 0.0f);
+    EXPECT_EQ (e.state.drift.phases[1], 0.37f);
+    EXPECT_EQ (e.state.lfo.phase, 0.0);
 
-    const auto& v = e.voices[3];
+    const auto& v = e.state.voices[3];
     EXPECT_FALSE (v.active);
     EXPECT_EQ (v.note, -1);
     EXPECT_EQ (v.order, 0);
@@ -229,11 +247,10 @@ TEST (EnginePreparation, ResetSilencesVoicesButKeepsSettings)
     EXPECT_EQ (rampSteps (v.osc1Frequency, 100.0), 48);
 
     // Settings and ramps survive a reset.
-    EXPECT_EQ (e.sampleRate, 48000.0);
-    EXPECT_EQ (e.osc1Waveform, 4);
-    EXPECT_EQ (e.lfoRate, 7.0f);
-    EXPECT_TRUE (e.masterLevel.isSmoothing());
-    EXPECT_NE (e.osc1WaveformParam, nullptr);
+    EXPECT_EQ (e.state.sampleRate, 48000.0);
+    EXPECT_EQ (e.state.settings.osc1Waveform, 4);
+    EXPECT_EQ (e.state.settings.lfo.rate, 7.0f);
+    EXPECT_TRUE (e.state.ramps[Ramp::masterLevel].isSmoothing());
 }
 
 TEST (EnginePreparation, PreparingTwiceEqualsPreparingOnce)
@@ -242,9 +259,8 @@ TEST (EnginePreparation, PreparingTwiceEqualsPreparingOnce)
     Prepared twice (96000.0);
     twice.processor.prepareToPlay (44100.0, 512);
 
-    EXPECT_EQ (twice.engine.sampleRate, once.engine.sampleRate);
-    EXPECT_EQ (rampSteps (twice.engine.osc1Level, 0.0f), rampSteps (once.engine.osc1Level, 0.0f));
-    EXPECT_EQ (rampSteps (twice.engine.voices[0].osc1Frequency, 9.0), rampSteps (once.engine.voices[0].osc1Frequency, 9.0));
-    EXPECT_EQ (twice.engine.filter.getNumChannels(), 1u);
+    EXPECT_EQ (twice.engine.state.sampleRate, once.engine.state.sampleRate);
+    EXPECT_EQ (rampSteps (twice.engine.state.ramps[Ramp::osc1Level], 0.0f), rampSteps (once.engine.state.ramps[Ramp::osc1Level], 0.0f));
+    EXPECT_EQ (rampSteps (twice.engine.state.voices[0].osc1Frequency, 9.0), rampSteps (once.engine.state.voices[0].osc1Frequency, 9.0));
     EXPECT_EQ (filterCutoffRampSteps ({ 96000.0, 44100.0 }), filterCutoffRampSteps ({ 44100.0 }));
 }

@@ -26,7 +26,7 @@ TEST (Envelope, EveryVoiceTakesTheParametersEveryBlock)
 
     auto raw = [&] (const char* id) { return synth.processor.parameters.getRawParameterValue (id)->load(); };
 
-    for (const auto& voice : synth.engine.voices)
+    for (const auto& voice : synth.engine.state.voices)
     {
         const auto& p = voice.envelope.getParameters();
         EXPECT_EQ (p.attack, raw ("amp_attack"));
@@ -41,18 +41,18 @@ TEST (Envelope, AttackReachesFullLevelInItsTime)
     // 0.01 s at 48 kHz: the 480th sample is the first at full level.
     PlayedSynth synth;
     synth.block (479, { E::on (50) });
-    const auto& voice = synth.engine.voices[0];
+    const auto& voice = synth.engine.state.voices[0];
     EXPECT_EQ (nextLevel (voice), 1.0f);
 
     PlayedSynth earlier;
     earlier.block (478, { E::on (50) });
-    EXPECT_LT (nextLevel (earlier.engine.voices[0]), 1.0f);
+    EXPECT_LT (nextLevel (earlier.engine.state.voices[0]), 1.0f);
 
     // With no attack time a note starts in its decay from full level.
     PlayedSynth instant;
-    instant.engine.ampAttackParam->store (0.0f);
+    instant.processor.parameters.getRawParameterValue ("amp_attack")->store (0.0f);
     instant.block (1, { E::on (50) });
-    EXPECT_FLOAT_EQ (nextLevel (instant.engine.voices[0]), 1.0f - 2.0f * 0.3f / (0.25f * 48000.0f));
+    EXPECT_FLOAT_EQ (nextLevel (instant.engine.state.voices[0]), 1.0f - 2.0f * 0.3f / (0.25f * 48000.0f));
 }
 
 TEST (Envelope, AReleasedNoteFadesAndFreesItsVoice)
@@ -62,7 +62,7 @@ TEST (Envelope, AReleasedNoteFadesAndFreesItsVoice)
     synth.set ("amp_sustain", 0.5f);
     synth.set ("amp_release", 0.1f);
     synth.play (24000, { E::on (50) });
-    const auto& voice = synth.engine.voices[0];
+    const auto& voice = synth.engine.state.voices[0];
     EXPECT_EQ (nextLevel (voice), 0.5f);
 
     synth.play (4790, { E::off (50) });

@@ -1,4 +1,5 @@
 #include "PlayedSynth.h"
+#include "engine/Waveshaping.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ struct PitchTrace
 PitchTrace tracePitch (PlayedSynth& synth, int samples)
 {
     PitchTrace trace;
-    const auto& voice = synth.engine.voices[0];
-    const auto base = voice.osc1NoteFrequency * (double) synth.engine.osc1FineRatio.getCurrentValue();
+    const auto& voice = synth.engine.state.voices[0];
+    const auto base = voice.osc1NoteFrequency * (double) synth.engine.state.ramps[Ramp::osc1FineRatio].getCurrentValue();
 
     const auto moved = [] (double from, double to) { return to >= from ? to - from : to + 1.0 - from; };
 
@@ -64,7 +65,7 @@ TEST (Modulation, LfoShapesSwingThePitchOfOscillatorOne)
         synth.set ("sub_lock", c.subLock ? 1.0f : 0.0f);
         synth.block (1, { E::on (45) });
 
-        const auto rate = (double) synth.engine.lfoRate;
+        const auto rate = (double) synth.engine.state.settings.lfo.rate;
         const auto trace = tracePitch (synth, 3600);
 
         for (size_t i = 0; i < trace.osc.size(); ++i)
@@ -81,11 +82,11 @@ TEST (Modulation, LfoRunsFreeAtItsRate)
 {
     PlayedSynth synth;
     synth.play (48000);
-    EXPECT_NEAR (std::fmod (synth.engine.lfoPhase + 0.5, 1.0), 0.5, 1.0e-6);
+    EXPECT_NEAR (std::fmod (synth.engine.state.lfo.phase + 0.5, 1.0), 0.5, 1.0e-6);
 
     synth.set ("lfo_rate", 0.25f);
     synth.play (48000);
-    EXPECT_NEAR (synth.engine.lfoPhase, 0.25, 1.0e-6);
+    EXPECT_NEAR (synth.engine.state.lfo.phase, 0.25, 1.0e-6);
 }
 
 TEST (Modulation, AmountZeroLeavesEveryDestinationUntouched)
@@ -135,16 +136,16 @@ TEST (Modulation, CharacterStageValues)
     const Case shaper[] = { { 0.5f, 1.0f, 0.9304f }, { -0.5f, 1.0f, -1.0281f }, { 0.0f, 1.0f, 0.0f } };
 
     for (const auto& c : shaper)
-        EXPECT_NEAR (SynthEngine::characterShape (c.x, c.amount), c.shaped, 1.0e-4f) << c.x;
+        EXPECT_NEAR (characterShape (c.x, c.amount), c.shaped, 1.0e-4f) << c.x;
 
-    EXPECT_NEAR (SynthEngine::subGrindShape (0.5f, 1.0f), 0.7451f, 1.0e-4f);
+    EXPECT_NEAR (subGrindShape (0.5f, 1.0f), 0.7451f, 1.0e-4f);
 
     // At or below 0.0001 both stages are exact identities.
     for (float x : { 0.3f, -0.7f, 1.9f, -0.0f, 1.0e-30f })
         for (float amount : { 0.0f, 0.0001f, -0.5f })
         {
-            EXPECT_EQ (SynthEngine::characterShape (x, amount), x);
-            EXPECT_EQ (SynthEngine::subGrindShape (x, amount), x);
+            EXPECT_EQ (characterShape (x, amount), x);
+            EXPECT_EQ (subGrindShape (x, amount), x);
         }
 }
 
@@ -158,12 +159,12 @@ TEST (Modulation, FilterCutoffAndDriveMapping)
     };
 
     for (const auto& c : cutoffs)
-        EXPECT_FLOAT_EQ (SynthEngine::filterCutoffFor (c.setting, c.note, c.keyTrack, c.lfoOctaves), c.hertz);
+        EXPECT_FLOAT_EQ (filterCutoffFor (c.setting, c.note, c.keyTrack, c.lfoOctaves), c.hertz);
 
     struct DriveCase { float setting, amount, drive; };
     for (const auto& c : { DriveCase { 0.0f, 0.0f, 1.0f }, DriveCase { 1.0f, 0.0f, 3.0f }, DriveCase { 0.0f, 1.0f, 1.7f },
                            DriveCase { 1.0f, 1.0f, 3.0f }, DriveCase { -0.5f, 0.0f, 1.0f } })
-        EXPECT_FLOAT_EQ (SynthEngine::filterDriveFor (c.setting, c.amount), c.drive);
+        EXPECT_FLOAT_EQ (filterDriveFor (c.setting, c.amount), c.drive);
 
     // Key tracking from the last note and the LFO reach the sound: a note an octave up with full
     // tracking, or a square LFO at amount 0.5 in its first half cycle, sounds like the doubled cutoff.

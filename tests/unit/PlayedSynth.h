@@ -62,7 +62,7 @@ struct PlayedSynth
     int activeVoices() const
     {
         int count = 0;
-        for (const auto& voice : processor.engine.voices)
+        for (const auto& voice : processor.engine.state.voices)
             count += voice.active ? 1 : 0;
         return count;
     }

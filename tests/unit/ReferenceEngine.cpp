@@ -1,20 +1,22 @@
 #include "ReferenceEngine.h"
 
+#include "engine/Waveshaping.h"
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr float twoPiFloat = 6.2831855f;
+constexpr float twoPiSingle = 6.2831855f;
 
-float clampUnit (float x) { return juce::jlimit (0.0f, 1.0f, x); }
+float limitToUnit (float x) { return juce::jlimit (0.0f, 1.0f, x); }
 
 // The sine from the library, where the engine has its own fast one; the other shapes are plain
 // formulas, evaluated one value at a time by both.
 float wave (int waveform, double phase, double pulseWidth)
 {
-    if (waveform == SynthEngine::sine)
+    if (waveform == sine)
         return (float) std::sin (twoPi * phase);
 
-    return SynthEngine::waveValue (waveform, phase, pulseWidth);
+    return waveValue (waveform, phase, pulseWidth);
 }
 
 // An oscillator's phase one sample on, wrapped into [0, 1).
@@ -34,10 +36,10 @@ void ReferenceEngine::renderSamples (juce::AudioBuffer<float>& buffer, int start
     auto* first = channels > 0 ? buffer.getWritePointer (0, startSample) : nullptr;
     auto* second = channels > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
 
-    const auto polyphony = engine.monoMode() ? 1 : engine.voiceLimit();
+    const auto polyphony = state.settings.voicing.polyphony();
 
-    for (size_t i = (size_t) polyphony; i < engine.voices.size(); ++i)
-        engine.voices[i].clear();
+    for (size_t i = (size_t) polyphony; i < state.voices.size(); ++i)
+        state.voices[i].clear();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -61,40 +63,40 @@ float ReferenceEngine::renderSample (int polyphony)
     float sum = 0.0f;
 
     for (int i = 0; i < polyphony; ++i)
-        if (engine.voices[(size_t) i].active)
-            addVoice (engine.voices[(size_t) i], ramps, in, sum);
+        if (state.voices[(size_t) i].active)
+            addVoice (state.voices[(size_t) i], ramps, in, sum);
 
     return outputSample (sum, lfo, ramps);
 }
 
 ReferenceEngine::RampValues ReferenceEngine::nextRampValues()
 {
-    auto& e = engine;
-    return { e.osc1FineRatio.getNextValue(), e.osc2FineRatio.getNextValue(), e.osc1PulseWidth.getNextValue(),
-             e.osc2PulseWidth.getNextValue(), e.osc1Level.getNextValue(), e.osc2Level.getNextValue(),
-             e.sub1Level.getNextValue(), e.sub2Level.getNextValue(), e.masterLevel.getNextValue(),
-             e.noiseLevel.getNextValue(), e.noiseTone.getNextValue(), e.filterCutoff.getNextValue(),
-             e.filterResonance.getNextValue(), e.filterDrive.getNextValue(), e.filterKeyTrack.getNextValue(),
-             e.brulkAmount.getNextValue(), e.subGrind.getNextValue() };
+    RampValues ramps;
+
+    for (size_t r = 0; r < ramps.values.size(); ++r)
+        ramps.values[r] = state.ramps.values[r].getNextValue();
+
+    return ramps;
 }
 
 // The phase advances before it is read; the amount scales the shape.
 float ReferenceEngine::nextLfoOutput()
 {
-    auto& e = engine;
-    e.lfoPhase += (double) e.lfoRate / e.sampleRate;
+    const auto& lfo = state.settings.lfo;
+    auto& phase = state.lfo.phase;
+    phase += (double) lfo.rate / state.sampleRate;
 
-    if (e.lfoPhase >= 1.0)
-        e.lfoPhase -= 1.0;
+    if (phase >= 1.0)
+        phase -= 1.0;
 
-    const auto shape = e.lfoWaveform >= SynthEngine::triangle && e.lfoWaveform <= SynthEngine::square ? e.lfoWaveform
-                                                                                                       : SynthEngine::sine;
-    return wave (shape, e.lfoPhase, 0.5) * e.lfoAmount;
+    const auto shape = lfo.waveform >= triangle && lfo.waveform <= square ? lfo.waveform : sine;
+    return wave (shape, phase, 0.5) * lfo.amount;
 }
 
-int ReferenceEngine::slotsOn (SynthEngine::LfoDestination destination) const
+int ReferenceEngine::slotsOn (LfoDestination destination) const
 {
-    return (engine.lfoDestination == destination ? 1 : 0) + (engine.lfoDestination2 == destination ? 1 : 0);
+    const auto& lfo = state.settings.lfo;
+    return (lfo.destination == destination ? 1 : 0) + (lfo.destination2 == destination ? 1 : 0);
 }
 
 // The slow drift sines move the main oscillators' pitches and pulse widths with the amount; the
@@ -102,31 +104,31 @@ int ReferenceEngine::slotsOn (SynthEngine::LfoDestination destination) const
 ReferenceEngine::VoiceInputs ReferenceEngine::nextVoiceInputs (float lfo, const RampValues& ramps)
 {
     VoiceInputs in;
-    in.amount = clampUnit (ramps.amount);
-    in.grind = clampUnit (ramps.grind);
+    in.amount = limitToUnit (ramps[Ramp::brulkAmount]);
+    in.grind = limitToUnit (ramps[Ramp::subGrind]);
 
-    const auto rate = (float) engine.sampleRate;
-    auto& drift = engine.driftPhase;
+    const auto rate = (float) state.sampleRate;
+    auto& drift = state.drift.phases;
     drift[0] += (0.19f + 0.11f * in.amount) / rate;
     drift[0] -= std::floor (drift[0]);
     drift[1] += (0.13f + 0.07f * in.amount) / rate;
     drift[1] -= std::floor (drift[1]);
 
-    const auto driftSine1 = std::sin (twoPiFloat * drift[0]);
-    const auto driftSine2 = std::sin (twoPiFloat * drift[1]);
+    const auto driftSine1 = std::sin (twoPiSingle * drift[0]);
+    const auto driftSine2 = std::sin (twoPiSingle * drift[1]);
     in.drift1 = std::pow (2.0, (double) (in.amount * (in.amount * driftSine1) * 0.006f));
     in.drift2 = std::pow (2.0, (double) (in.amount * (in.amount * driftSine2) * 0.0075f));
 
-    const auto width1 = ramps.pulseWidth1 + 0.45f * lfo * (float) slotsOn (SynthEngine::pulseWidth1Destination)
+    const auto width1 = ramps[Ramp::osc1PulseWidth] + 0.45f * lfo * (float) slotsOn (pulseWidth1Destination)
                       + 0.035f * in.amount * driftSine2;
-    const auto width2 = ramps.pulseWidth2 + 0.45f * lfo * (float) slotsOn (SynthEngine::pulseWidth2Destination)
+    const auto width2 = ramps[Ramp::osc2PulseWidth] + 0.45f * lfo * (float) slotsOn (pulseWidth2Destination)
                       - 0.035f * in.amount * driftSine1;
     in.width1 = juce::jlimit (0.05f, 0.95f, width1);
     in.width2 = juce::jlimit (0.05f, 0.95f, width2);
 
     const auto lfoPitch = [lfo] (int slots) { return slots > 0 ? std::pow (2.0, 2.0 * (double) (lfo * (float) slots)) : 1.0; };
-    in.lfoPitch1 = lfoPitch (slotsOn (SynthEngine::pitch1Destination));
-    in.lfoPitch2 = lfoPitch (slotsOn (SynthEngine::pitch2Destination));
+    in.lfoPitch1 = lfoPitch (slotsOn (pitch1Destination));
+    in.lfoPitch2 = lfoPitch (slotsOn (pitch2Destination));
     return in;
 }
 
@@ -136,20 +138,21 @@ void ReferenceEngine::addVoice (Voice& voice, const RampValues& ramps, const Voi
 {
     const auto level = voice.envelope.getNextSample();
     const auto heard = voice.envelope.isActive();
+    const auto& settings = state.settings;
 
-    const auto base1 = voice.osc1Frequency.getNextValue() * (double) ramps.fine1;
-    const auto base2 = voice.osc2Frequency.getNextValue() * (double) ramps.fine2;
+    const auto base1 = voice.osc1Frequency.getNextValue() * (double) ramps[Ramp::osc1FineRatio];
+    const auto base2 = voice.osc2Frequency.getNextValue() * (double) ramps[Ramp::osc2FineRatio];
     const auto frequency1 = in.drift1 * (in.lfoPitch1 * base1);
     const auto frequency2 = in.drift2 * (in.lfoPitch2 * base2);
-    const auto subFrequency1 = 0.5 * (engine.subLock ? base1 : in.lfoPitch1 * base1);
-    const auto subFrequency2 = 0.5 * (engine.subLock ? base2 : in.lfoPitch2 * base2);
+    const auto subFrequency1 = 0.5 * (settings.subLock ? base1 : in.lfoPitch1 * base1);
+    const auto subFrequency2 = 0.5 * (settings.subLock ? base2 : in.lfoPitch2 * base2);
 
-    const auto oscMix = wave (engine.osc1Waveform, voice.osc1Phase, (double) in.width1) * ramps.osc1Level
-                      + wave (engine.osc2Waveform, voice.osc2Phase, (double) in.width2) * ramps.osc2Level;
-    const auto subMix = wave (engine.sub1Waveform, voice.sub1Phase, 0.5) * ramps.sub1Level
-                      + wave (engine.sub2Waveform, voice.sub2Phase, 0.5) * ramps.sub2Level;
+    const auto oscMix = wave (settings.osc1Waveform, voice.osc1Phase, (double) in.width1) * ramps[Ramp::osc1Level]
+                      + wave (settings.osc2Waveform, voice.osc2Phase, (double) in.width2) * ramps[Ramp::osc2Level];
+    const auto subMix = wave (settings.sub1Waveform, voice.sub1Phase, 0.5) * ramps[Ramp::sub1Level]
+                      + wave (settings.sub2Waveform, voice.sub2Phase, 0.5) * ramps[Ramp::sub2Level];
 
-    const auto rate = engine.sampleRate;
+    const auto rate = state.sampleRate;
     voice.osc1Phase = nextPhase (voice.osc1Phase, frequency1, rate);
     voice.osc2Phase = nextPhase (voice.osc2Phase, frequency2, rate);
     voice.sub1Phase = nextPhase (voice.sub1Phase, subFrequency1, rate);
@@ -161,42 +164,42 @@ void ReferenceEngine::addVoice (Voice& voice, const RampValues& ramps, const Voi
         return;
     }
 
-    sum = sum + level * (SynthEngine::subGrindShape (subMix, in.grind) + SynthEngine::characterShape (oscMix, in.amount));
+    sum = sum + level * (subGrindShape (subMix, in.grind) + characterShape (oscMix, in.amount));
 }
 
 // The noise joins the voices, the sum is shaped at a milder amount, then filtered with the drive
 // compensated, and scaled by the master level and the fixed headroom.
 float ReferenceEngine::outputSample (float voiceSum, float lfo, const RampValues& ramps)
 {
-    auto& filter = engine.filter;
-    const auto mix = SynthEngine::characterShape (voiceSum + nextNoise (ramps.noiseTone) * ramps.noiseLevel,
-                                                  clampUnit (0.55f * clampUnit (ramps.amount)));
+    auto& filter = state.filter;
+    const auto mix = characterShape (voiceSum + nextNoise (ramps[Ramp::noiseTone]) * ramps[Ramp::noiseLevel],
+                                     limitToUnit (0.55f * limitToUnit (ramps[Ramp::brulkAmount])));
 
-    const auto lfoOctaves = 2.0f * lfo * (float) slotsOn (SynthEngine::cutoffDestination);
-    const auto drive = SynthEngine::filterDriveFor (ramps.drive, ramps.amount);
-    filter.setCutoffFrequencyHz (SynthEngine::filterCutoffFor (ramps.cutoff, engine.lastNote, ramps.keyTrack, lfoOctaves));
-    filter.setResonance (clampUnit (ramps.resonance));
+    const auto lfoOctaves = 2.0f * lfo * (float) slotsOn (cutoffDestination);
+    const auto drive = filterDriveFor (ramps[Ramp::filterDrive], ramps[Ramp::brulkAmount]);
+    filter.setCutoffFrequencyHz (filterCutoffFor (ramps[Ramp::filterCutoff], state.notes.lastNote, ramps[Ramp::filterKeyTrack], lfoOctaves));
+    filter.setResonance (limitToUnit (ramps[Ramp::filterResonance]));
     filter.setDrive (drive);
 
-    const auto filtered = filter.processOneSample (mix) * std::sqrt (drive);
-    return ramps.master * filtered * 0.25f;
+    const auto filtered = filter.processSample (mix) * std::sqrt (drive);
+    return ramps[Ramp::masterLevel] * filtered * 0.25f;
 }
 
 // White noise from the xorshift generator through the one-pole tone filter.
 float ReferenceEngine::nextNoise (float tone)
 {
-    auto& e = engine;
-    auto x = e.noiseState;
+    auto& noise = state.noise;
+    auto x = noise.state;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    e.noiseState = x;
+    noise.state = x;
 
     const auto white = 2.0f * ((float) x / 4294967296.0f) - 1.0f;
     const auto exponent = tone >= 0.0f ? std::min (tone, 1.0f) : 0.0f;
-    const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiFloat / (float) e.sampleRate);
-    const auto coefficient = clampUnit (1.0f - pole);
+    const auto pole = std::exp (250.0f * std::pow (48.0f, exponent) * -twoPiSingle / (float) state.sampleRate);
+    const auto coefficient = limitToUnit (1.0f - pole);
 
-    e.noiseFiltered = e.noiseFiltered + coefficient * (white - e.noiseFiltered);
-    return e.noiseFiltered;
+    noise.filtered = noise.filtered + coefficient * (white - noise.filtered);
+    return noise.filtered;
 }

@@ -10,18 +10,18 @@
 class ReferenceEngine
 {
 public:
-    explicit ReferenceEngine (SynthEngine& engineState) : engine (engineState) {}
+    explicit ReferenceEngine (SynthEngine& engineToRender) : state (engineToRender.state) {}
 
     // Replaces samples startSample .. startSample + numSamples - 1 of the first two channels, as
     // SynthEngine::renderSamples does.
     void renderSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
 private:
-    // This sample's value of each of the seventeen ramps.
+    // This sample's value of each ramp.
     struct RampValues
     {
-        float fine1, fine2, pulseWidth1, pulseWidth2, osc1Level, osc2Level, sub1Level, sub2Level, master,
-              noiseLevel, noiseTone, cutoff, resonance, drive, keyTrack, amount, grind;
+        float operator[] (Ramp ramp) const { return values[(size_t) ramp]; }
+        std::array<float, rampCount> values;
     };
 
     // What every voice reads at one sample besides the ramps.
@@ -34,11 +34,11 @@ private:
     float renderSample (int polyphony);
     RampValues nextRampValues();
     float nextLfoOutput();
-    int slotsOn (SynthEngine::LfoDestination destination) const;
+    int slotsOn (LfoDestination destination) const;
     VoiceInputs nextVoiceInputs (float lfo, const RampValues& ramps);
     void addVoice (Voice& voice, const RampValues& ramps, const VoiceInputs& in, float& sum);
     float outputSample (float voiceSum, float lfo, const RampValues& ramps);
     float nextNoise (float tone);
 
-    SynthEngine& engine;
+    EngineState& state;
 };

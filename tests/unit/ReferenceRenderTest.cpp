@@ -1,4 +1,4 @@
-#include "OscillatorKernels.h"
+#include "engine/OscillatorKernels.h"
 #include "PluginProcessor.h"
 #include "ReferenceEngine.h"
 
@@ -41,14 +41,28 @@ struct NoteEvent
 // end, envelopes finish, the filter's state decays to exactly zero (flush-to-zero gets it there),
 // then a note, a moving ramp, the noise or an LFO change ends it. Crowded: up to sixteen short
 // notes at once, each group of voices side by side started, freed and stolen anywhere in a block,
-// gliding, in mono now and then.
-enum class Style { busy, sparse, crowded };
+// gliding, in mono now and then. Every shape: each waveform on each oscillator in turn, with glides
+// and the LFO on a pitch and a pulse width, in blocks of lengths that leave every remainder after
+// groups of two, four and eight.
+enum class Style { busy, sparse, crowded, everyShape };
 
 // What a script leaves: every channel of every block, and after each block the state that the
 // render carries on with (the oscillators', the LFO's and the drift's phases, the noise generator
 // and its tone filter), whose last bits the samples may round away or not yet hear.
 struct Performance
 {
+    void add (const juce::AudioBuffer<float>& audio, int channels, const EngineState& state)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            samples.insert (samples.end(), audio.getReadPointer (channel), audio.getReadPointer (channel) + audio.getNumSamples());
+
+        for (const auto& voice : state.voices)
+            phases.insert (phases.end(), { voice.osc1Phase, voice.osc2Phase, voice.sub1Phase, voice.sub2Phase });
+
+        phases.insert (phases.end(), { state.lfo.phase, (double) state.drift.phases[0], (double) state.drift.phases[1],
+                                       (double) state.noise.state, (double) state.noise.filtered });
+    }
+
     std::vector<float> samples;
     std::vector<double> phases;
 };
@@ -69,6 +83,16 @@ public:
 
         if (style == Style::busy)
             return;
+
+        if (style == Style::everyShape)
+        {
+            for (const auto& [id, value] : { std::pair { "voice_count", 16.0f }, { "voice_mode", 0.0f }, { "glide_time", 0.02f },
+                                             { "legato", 1.0f }, { "sub_lock", 0.0f }, { "lfo_destination", 4.0f },
+                                             { "lfo_destination_2", 1.0f }, { "lfo_amount", 0.4f }, { "lfo_rate", 9.0f } })
+                set (id, value);
+
+            return;
+        }
 
         // Short notes, so that voices end within a block.
         for (const auto* id : { "amp_attack", "amp_decay", "amp_release" })
@@ -93,6 +117,13 @@ public:
 
         for (int block = 0; block < blocks; ++block)
         {
+            if (style == Style::everyShape)
+            {
+                const auto length = shapeBlockLengths[(size_t) block % shapeBlockLengths.size()];
+                out.add (playBlock (length, showShapes (block, length)), channels, processor.engine.state);
+                continue;
+            }
+
             if (style == Style::sparse)
                 nudgeTheSilence();
             else
@@ -104,18 +135,7 @@ public:
                 processor.releaseResources();
 
             const auto length = chance (0.3) ? between (1, 16) : chance (0.75) ? between (17, 600) : between (601, 2500);
-            const auto audio = playBlock (length, drawNotes (length));
-
-            for (int channel = 0; channel < channels; ++channel)
-                out.samples.insert (out.samples.end(), audio.getReadPointer (channel), audio.getReadPointer (channel) + length);
-
-            const auto& engine = processor.engine;
-
-            for (const auto& voice : engine.voices)
-                out.phases.insert (out.phases.end(), { voice.osc1Phase, voice.osc2Phase, voice.sub1Phase, voice.sub2Phase });
-
-            out.phases.insert (out.phases.end(), { engine.lfoPhase, (double) engine.driftPhase[0], (double) engine.driftPhase[1],
-                                                   (double) engine.noiseState, (double) engine.noiseFiltered });
+            out.add (playBlock (length, drawNotes (length)), channels, processor.engine.state);
         }
 
         return out;
@@ -124,6 +144,25 @@ public:
 private:
     bool chance (double probability) { return std::bernoulli_distribution (probability) (random); }
     int between (int lowest, int highest) { return std::uniform_int_distribution<int> (lowest, highest) (random); }
+
+    // Every few blocks the next shapes: each oscillator's waveform in turn, and more of the character
+    // amount. A note starts each block and an earlier one ends at its last sample.
+    std::vector<NoteEvent> showShapes (int block, int length)
+    {
+        const auto blocksPerShape = (int) shapeBlockLengths.size();
+        const auto shape = (block / blocksPerShape) % 5;
+        const auto i = block % blocksPerShape;
+        set ("osc1_waveform", (float) shape);
+        set ("osc2_waveform", (float) ((shape + 2) % 5));
+        set ("sub1_waveform", (float) (shape % 4));
+        set ("sub2_waveform", (float) ((shape + 1) % 4));
+        set ("brulk_amount", 0.2f * (float) shape);
+
+        const auto note = 24 + 7 * i + shape;
+        return { { 0, note, true }, { length - 1, note - 14, false } };
+    }
+
+    static constexpr std::array<int, 10> shapeBlockLengths { 1, 2, 3, 5, 7, 130, 257, 511, 1024, 333 };
 
     void prepareAtSomeRate()
     {
@@ -244,7 +283,7 @@ private:
             }
 
             if (event.on)
-                engine.noteOn (event.note, engine.voiceLimit(), engine.monoMode());
+                engine.noteOn (event.note);
             else
                 engine.noteOff (event.note);
         }
@@ -287,7 +326,7 @@ std::vector<float> compareWithTheReference (Style style, uint32_t firstSeed, int
         const auto reference = ScriptedHost (seed, referenceRender, style).play (blocksPerScript);
         heard.insert (heard.end(), reference.samples.begin(), reference.samples.end());
 
-        for (const auto path : { VectorPath::avx2, VectorPath::sse2, VectorPath::none })
+        for (const auto path : { VectorPath::avx512, VectorPath::avx2, VectorPath::sse2, VectorPath::none })
         {
             limitVectorPath (path);
             const auto rendered = ScriptedHost (seed, engineRender, style).play (blocksPerScript);
@@ -297,7 +336,7 @@ std::vector<float> compareWithTheReference (Style style, uint32_t firstSeed, int
         }
     }
 
-    limitVectorPath (VectorPath::avx2);
+    limitVectorPath (VectorPath::avx512);
     return heard;
 }
 
@@ -330,7 +369,7 @@ size_t samplesInSilentRuns (const std::vector<float>& samples)
             continue;
         }
 
-        inRuns += run >= (size_t) SynthEngine::chunkLength ? run : 0;
+        inRuns += run >= (size_t) chunkLength ? run : 0;
         run = 0;
     }
 
@@ -356,4 +395,9 @@ TEST (ReferenceRender, SilenceIsEnteredAndLeftAnywhere)
 TEST (ReferenceRender, CrowdsOfVoicesSideBySide)
 {
     EXPECT_GT (loudest (compareWithTheReference (Style::crowded, 201, 12, 60)), 0.01f);
+}
+
+TEST (ReferenceRender, EveryShapeOnEveryOscillator)
+{
+    EXPECT_GT (loudest (compareWithTheReference (Style::everyShape, 301, 4, 50)), 0.01f);
 }

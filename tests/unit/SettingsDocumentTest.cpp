@@ -51,13 +51,16 @@ juce::PropertiesFile::Options propertiesOptions()
     return options;
 }
 
-// The three settings, each intact, as VALUE elements; one of them can be given in another form.
+// Every setting, each intact, as VALUE elements; one of them can be given in another form.
 juce::String settingsDocument (const juce::String& replacedName = {}, const juce::String& replacement = {})
 {
     const std::pair<juce::String, juce::String> values[] = {
         { SettingNames::audioSetup, R"(<VALUE name="audioSetup"><DEVICESETUP deviceType="ALSA" audioDeviceRate="48000.0"/></VALUE>)" },
         { SettingNames::sound, R"(<VALUE name="filterState" val=")" + storedSound() + R"("/>)" },
         { SettingNames::muteInput, R"(<VALUE name="shouldMuteInput" val="1"/>)" },
+        { SettingNames::soundName, R"(<VALUE name="soundName" val="Brulk Growl &amp; a 'bit' more"/>)" },
+        { SettingNames::soundChanged, R"(<VALUE name="soundChanged" val="1"/>)" },
+        { SettingNames::zoom, R"(<VALUE name="zoom" val="125"/>)" },
     };
 
     juce::String text ("<PROPERTIES>");
@@ -176,6 +179,8 @@ TEST (SettingsDocument, LeavesOutADamagedValueAndKeepsTheOthers)
     const auto setup = [] (const juce::String& attributes) { return "<VALUE name=\"audioSetup\"><DEVICESETUP " + attributes + "/></VALUE>"; };
     const auto sound = [] (const juce::String& text) { return "<VALUE name=\"filterState\" val=\"" + text + "\"/>"; };
     const auto mute = [] (const juce::String& text) { return "<VALUE name=\"shouldMuteInput\" val=\"" + text + "\"/>"; };
+    const auto name = [] (const juce::String& text) { return "<VALUE name=\"soundName\" val=\"" + text + "\"/>"; };
+    const auto zoom = [] (const juce::String& text) { return "<VALUE name=\"zoom\" val=\"" + text + "\"/>"; };
 
     juce::String manyInputs ("<VALUE name=\"audioSetup\"><DEVICESETUP>");
     for (int i = 0; i < 257; ++i)
@@ -213,10 +218,21 @@ TEST (SettingsDocument, LeavesOutADamagedValueAndKeepsTheOthers)
         { "a muting of 2", SettingNames::muteInput, mute ("2") },
         { "a muting of 20 digits", SettingNames::muteInput, mute ("99999999999999999999") },
         { "a muting as an element", SettingNames::muteInput, R"(<VALUE name="shouldMuteInput"><ON/></VALUE>)" },
+        { "an empty name", SettingNames::soundName, name ("") },
+        { "a name of two lines", SettingNames::soundName, name ("Brulk&#10;Growl") },
+        { "a name with a control character", SettingNames::soundName, name ("Brulk&#x7f;") },
+        { "a name of 256 characters", SettingNames::soundName, name (juce::String::repeatedString ("n", 256)) },
+        { "a name as an element", SettingNames::soundName, R"(<VALUE name="soundName"><NAME/></VALUE>)" },
+        { "changed as yes", SettingNames::soundChanged, R"(<VALUE name="soundChanged" val="yes"/>)" },
+        { "a zoom between the steps", SettingNames::zoom, zoom ("110") },
+        { "a zoom with its unit", SettingNames::zoom, zoom ("100 %") },
+        { "a zoom of 0", SettingNames::zoom, zoom ("0") },
     };
 
     const auto intact = read (settingsDocument());
-    ASSERT_EQ (intact.values.size(), 3);
+    ASSERT_EQ (intact.values.size(), 6);
+    EXPECT_EQ (intact.values[SettingNames::soundName], "Brulk Growl & a 'bit' more");
+    EXPECT_EQ (intact.values[SettingNames::zoom], "125");
 
     for (const auto& c : cases)
     {

@@ -37,7 +37,8 @@ protected:
         return names;
     }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("settings", "") };
+    // Of its own: each test runs beside the others in a process of its own.
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("settings-" + juce::Uuid().toString()) };
     const juce::File file { folder.getChildFile ("Brulk Bass.settings") };
     const juce::File setAside { folder.getChildFile ("Brulk Bass.settings.damaged") };
 };
@@ -78,7 +79,7 @@ TEST_F (SettingsFolder, MovesADamagedFileAsideUnderANameNotYetTakenAndStartsAfre
     SettingsStore store (file);
     EXPECT_EQ (store.values().getAllProperties().size(), 0);
     EXPECT_EQ (store.notice(), "The settings could not be read and were set aside as \"Brulk Bass.settings.damaged-2\": "
-                               "default devices and sound");
+                               "default devices, sound, sound name and zoom");
     EXPECT_EQ (store.report(), "the settings in " + file.getFullPathName() + " could not be read (line 1: a processing instruction): "
                                "they were moved to " + file.getFullPathName() + ".damaged-2, and fresh settings are saved in their place");
     EXPECT_EQ (setAside.loadFileAsString(), "an earlier one");

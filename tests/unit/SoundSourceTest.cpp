@@ -1,4 +1,5 @@
 #include "PlayedSynth.h"
+#include "engine/Waveshaping.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,17 @@ TEST (SoundSources, WaveformShapes)
 {
     struct Case { int waveform; double phase, pulseWidth; float value; };
     const Case cases[] = {
-        { SynthEngine::sine,     0.25,  0.5, 1.0f },    { SynthEngine::sine,     0.0,  0.5, 0.0f },
-        { SynthEngine::sine,     0.75,  0.5, -1.0f },   { SynthEngine::triangle, 0.0,  0.5, 1.0f },
-        { SynthEngine::triangle, 0.5,   0.5, -1.0f },   { SynthEngine::triangle, 0.25, 0.5, 0.0f },
-        { SynthEngine::saw,      0.0,   0.5, -1.0f },   { SynthEngine::saw,      0.75, 0.5, 0.5f },
-        { SynthEngine::square,   0.499, 0.5, 1.0f },    { SynthEngine::square,   0.5,  0.5, -1.0f },
-        { SynthEngine::pulse,    0.199, 0.2, 1.0f },    { SynthEngine::pulse,    0.2,  0.2, -1.0f },
+        { sine,     0.25,  0.5, 1.0f },    { sine,     0.0,  0.5, 0.0f },
+        { sine,     0.75,  0.5, -1.0f },   { triangle, 0.0,  0.5, 1.0f },
+        { triangle, 0.5,   0.5, -1.0f },   { triangle, 0.25, 0.5, 0.0f },
+        { saw,      0.0,   0.5, -1.0f },   { saw,      0.75, 0.5, 0.5f },
+        { square,   0.499, 0.5, 1.0f },    { square,   0.5,  0.5, -1.0f },
+        { pulse,    0.199, 0.2, 1.0f },    { pulse,    0.2,  0.2, -1.0f },
         { 5,                     0.3,   0.5, 0.0f },    { -1,                    0.3,  0.5, 0.0f },
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (SynthEngine::waveValue (c.waveform, c.phase, c.pulseWidth), c.value, 1.0e-7f)
+        EXPECT_NEAR (waveValue (c.waveform, c.phase, c.pulseWidth), c.value, 1.0e-7f)
             << c.waveform << " at " << c.phase;
 }
 
@@ -106,7 +107,7 @@ TEST (SoundSources, TheSineIsTheLibrarySineNarrowed)
 
     const auto check = [&] (double phase)
     {
-        const auto fast = SynthEngine::waveValue (SynthEngine::sine, phase, 0.5);
+        const auto fast = waveValue (sine, phase, 0.5);
         const auto expected = library (phase);
 
         if (std::memcmp (&fast, &expected, sizeof (float)) != 0 && ++mismatches < 10)
@@ -156,15 +157,15 @@ TEST (SoundSources, NoiseRunsWithoutNotesAndFollowsItsTone)
         SCOPED_TRACE (c.tone);
         PlayedSynth synth (44100.0);
         auto& engine = synth.engine;
-        engine.noiseTone.setCurrentAndTargetValue (c.tone);
+        engine.state.ramps[Ramp::noiseTone].setCurrentAndTargetValue (c.tone);
 
         juce::AudioBuffer<float> buffer (2, 1);
         engine.renderSamples (buffer, 0, 1);
-        EXPECT_EQ (engine.noiseState, 2274908837u);
+        EXPECT_EQ (engine.state.noise.state, 2274908837u);
 
-        const auto white = 2.0f * (float) engine.noiseState / 4294967296.0f - 1.0f;
+        const auto white = 2.0f * (float) engine.state.noise.state / 4294967296.0f - 1.0f;
         EXPECT_NEAR (white, 0.0593370f, 1.0e-6f);
-        EXPECT_NEAR (engine.noiseFiltered / white, c.coefficient, 1.0e-5);
+        EXPECT_NEAR (engine.state.noise.filtered / white, c.coefficient, 1.0e-5);
     }
 
     PlayedSynth synth;

@@ -10,7 +10,7 @@ std::vector<int> notesOf (const SynthEngine& engine, int count)
 {
     std::vector<int> notes;
     for (int i = 0; i < count; ++i)
-        notes.push_back (engine.voices[(size_t) i].active ? engine.voices[(size_t) i].note : -1);
+        notes.push_back (engine.state.voices[(size_t) i].active ? engine.state.voices[(size_t) i].note : -1);
     return notes;
 }
 
@@ -35,13 +35,13 @@ TEST (VoiceAllocation, PolyTakesIdleThenReleasingThenOldest)
     synth.block (16, { E::on (67) });
     EXPECT_EQ (notesOf (synth.engine, 4), (std::vector<int> { 67, 62, 64, 65 }));
     synth.block (16, { E::off (60) });
-    EXPECT_FALSE (synth.engine.voices[0].released);
+    EXPECT_FALSE (synth.engine.state.voices[0].released);
 
     // Releasing voices are reused before the oldest held one, lowest index first whatever their age.
     synth.block (16, { E::off (65), E::off (62) });
     synth.block (16, { E::on (70) });
     EXPECT_EQ (notesOf (synth.engine, 4), (std::vector<int> { 67, 70, 64, 65 }));
-    EXPECT_FALSE (synth.engine.voices[1].released);
+    EXPECT_FALSE (synth.engine.state.voices[1].released);
     synth.block (16, { E::on (71), E::on (72) });
     EXPECT_EQ (notesOf (synth.engine, 4), (std::vector<int> { 67, 70, 72, 71 }));
 
@@ -53,7 +53,7 @@ TEST (VoiceAllocation, PolyTakesIdleThenReleasingThenOldest)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (9, 50, (juce::uint8) 0), 0);
     twice.processor.processBlock (buffer, midi);
-    EXPECT_TRUE (twice.engine.voices[0].released && twice.engine.voices[1].released);
+    EXPECT_TRUE (twice.engine.state.voices[0].released && twice.engine.state.voices[1].released);
 }
 
 TEST (VoiceAllocation, VelocityAndChannelPlayNoPart)
@@ -85,7 +85,7 @@ TEST (VoiceAllocation, VoicesBeyondALoweredCountFallSilentAtOnce)
     synth.set ("voice_count", 2);
     synth.block (1);
     EXPECT_EQ (notesOf (synth.engine, 8), (std::vector<int> { 40, 42, -1, -1, -1, -1, -1, -1 }));
-    EXPECT_EQ (synth.engine.voices[4].note, -1);
+    EXPECT_EQ (synth.engine.state.voices[4].note, -1);
 
     // Mono renders voice 0 alone, whatever the count says.
     synth.set ("voice_count", 16);
@@ -100,7 +100,7 @@ TEST (VoiceAllocation, MonoAndLegatoRules)
     synth.set ("voice_mode", 1);
     synth.set ("legato", 1);
     synth.set ("glide_time", 0.1f);
-    const auto& voice = synth.engine.voices[0];
+    const auto& voice = synth.engine.state.voices[0];
 
     // The first note starts at its pitch; holding C and pressing E glides without a new attack.
     synth.block (600, { E::on (60) });
@@ -131,10 +131,10 @@ TEST (VoiceAllocation, MonoAndLegatoRules)
     mixed.set ("voice_mode", 1);
     mixed.block (16, { E::on (55, 4) });
     EXPECT_EQ (mixed.activeVoices(), 1);
-    EXPECT_EQ (mixed.engine.voices[0].note, 55);
+    EXPECT_EQ (mixed.engine.state.voices[0].note, 55);
 }
 
-TEST (VoiceAllocation, GlideFollowsTheSummaryTable)
+TEST (VoiceAllocation, ANoteGlidesByModeLegatoAndTheOtherVoices)
 {
     struct Case
     {
@@ -165,7 +165,7 @@ TEST (VoiceAllocation, GlideFollowsTheSummaryTable)
             synth.block (400, { E::off (48) });
 
         synth.block (1, { E::on (60) });
-        const auto& voice = synth.engine.voices[c.mode == 1 ? 0 : (size_t) (synth.activeVoices() - 1)];
+        const auto& voice = synth.engine.state.voices[c.mode == 1 ? 0 : (size_t) (synth.activeVoices() - 1)];
         ASSERT_EQ (voice.note, 60);
 
         // A glide of 0.01 s takes about 480 samples from the previous note's pitch.
@@ -192,7 +192,7 @@ TEST (VoiceAllocation, AGlideUnderWayKeepsItsLength)
 
     // Changing glide_time mid-glide changes nothing: the slide ends 0.5 s after it started.
     synth.set ("glide_time", 0.01f);
-    const auto& ramp = synth.engine.voices[0].osc1Frequency;
+    const auto& ramp = synth.engine.state.voices[0].osc1Frequency;
     synth.play (steps - 12 - 1);
     EXPECT_TRUE (ramp.isSmoothing());
     synth.block (1);
@@ -212,7 +212,7 @@ TEST (VoiceAllocation, OldestNoteStaysOldestWhenTheCounterWouldOverflow)
 {
     PlayedSynth synth;
     synth.set ("voice_count", 3);
-    synth.engine.noteCounter = std::numeric_limits<int32_t>::max() - 1;
+    synth.engine.state.notes.counter = std::numeric_limits<int32_t>::max() - 1;
 
     synth.block (8, { E::on (50), E::on (52), E::on (54), E::on (56) });
     EXPECT_EQ (notesOf (synth.engine, 3), (std::vector<int> { 56, 52, 54 }));
@@ -222,6 +222,6 @@ TEST (VoiceAllocation, OldestNoteStaysOldestWhenTheCounterWouldOverflow)
 
     // Each new note keeps stealing the oldest, in the order the notes came.
     EXPECT_EQ (notesOf (synth.engine, 3), (std::vector<int> { 68, 69, 67 }));
-    EXPECT_GE (synth.engine.noteCounter, 0);
-    EXPECT_LT (synth.engine.noteCounter, 100);
+    EXPECT_GE (synth.engine.state.notes.counter, 0);
+    EXPECT_LT (synth.engine.state.notes.counter, 100);
 }

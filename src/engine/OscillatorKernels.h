@@ -13,12 +13,16 @@
 // The oscillators' inner loops over a run of samples: exact sines of phases, and the phases of a
 // group of voices advanced side by side. On x86-64 they take a vector path: SSE2, which every such
 // processor has, works on two doubles at a time; AVX2 (with its fused multiply-add), where the
-// processor has it (asked once, at load), on four. Elsewhere they work one value at a time. Every
-// path gives the same bits: the phases by the same operations lane by lane, the sines because each
-// path either proves that its value narrows to the library's or asks the library.
+// processor has it (asked once, at load), on four; AVX-512, where it has that, takes the sines
+// eight at a time. Elsewhere they work one value at a time. Every path gives the same bits: the
+// phases by the same operations lane by lane, the sines because each path either proves that its
+// value narrows to the library's or asks the library.
+
+// 2 pi rounded to single precision, as the slow sines and the noise's tone filter take it.
+inline constexpr float twoPiFloat = 6.2831855f;
 
 // The vector paths, narrowest first.
-enum class VectorPath { none, sse2, avx2 };
+enum class VectorPath { none, sse2, avx2, avx512 };
 
 // The kernels take the widest vector path that the processor offers, up to this limit (normally
 // the widest), so that tests and measurements reach the narrower ones.
@@ -45,11 +49,12 @@ using GroupRows = std::array<double*, oscillatorsPerVoice>;
 using GroupConstRows = std::array<const double*, oscillatorsPerVoice>;
 
 // Writes each oscillator's phase at each of length samples to its row, advancing it past every
-// sample by its step: the same one throughout, or each sample's own. A phase that leaves [0, 1) is
-// wrapped back into it (the sum minus its floor). The phases start from, and are left in, phases.
-// A group holds 1, 2 or 4 voices.
+// sample by its step: the same one throughout, or each sample's frequency divided by the sample
+// rate. A phase that leaves [0, 1) is wrapped back into it (the sum minus its floor). The phases
+// start from, and are left in, phases. A group holds 1, 2 or 4 voices.
 void runPhases (int voices, GroupValues& phases, const GroupValues& step, const GroupRows& rows, int length) noexcept;
-void runPhases (int voices, GroupValues& phases, const GroupConstRows& steps, const GroupRows& rows, int length) noexcept;
+void runPhases (int voices, GroupValues& phases, const GroupConstRows& frequencies, double sampleRate,
+                const GroupRows& rows, int length) noexcept;
 
 // The power of two at or below a positive normal number: the number with its significand's
 // fraction cleared.

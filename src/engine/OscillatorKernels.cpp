@@ -15,18 +15,20 @@
  #define BRULK_SSE2 0
 #endif
 
-// GCC and Clang compile the AVX2 path in functions of its own, for AVX2 and its fused multiply-add.
+// GCC and Clang compile the AVX2 and AVX-512 paths in functions of their own, for those
+// instructions and their fused multiply-add.
 #if BRULK_SSE2 && (defined (__GNUC__) || defined (__clang__))
  #include <immintrin.h>
  #define BRULK_AVX2 1
  #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2,fma")))
+ #define BRULK_AVX512_FUNCTION __attribute__ ((target ("avx512f,avx512dq,avx2,fma")))
 #else
  #define BRULK_AVX2 0
 #endif
 
 // A kernel's steps are inlined into the function of their vector path in every build, optimised or
-// not: code compiled for AVX2 and code that is not pass an AVX2 register differently, so no call
-// between them may take or return one.
+// not: code compiled for AVX2 (or AVX-512) and code that is not pass those registers differently,
+// so no call between them may take or return one.
 #if defined (__GNUC__) || defined (__clang__)
  #define BRULK_KERNEL_STEP inline __attribute__ ((always_inline))
 #else
@@ -35,7 +37,7 @@
 
 namespace
 {
-std::atomic<VectorPath> widestPath { VectorPath::avx2 };
+std::atomic<VectorPath> widestPath { VectorPath::avx512 };
 
 #if BRULK_AVX2
 const bool processorHasAvx2 = []
@@ -43,12 +45,15 @@ const bool processorHasAvx2 = []
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
 }();
+
+const bool processorHasAvx512 = processorHasAvx2 && __builtin_cpu_supports ("avx512f") != 0
+                                && __builtin_cpu_supports ("avx512dq") != 0;
 #endif
 
 [[maybe_unused]] bool mayTake (VectorPath path) noexcept
 {
    #if BRULK_AVX2
-    if (path == VectorPath::avx2 && ! processorHasAvx2)
+    if ((path == VectorPath::avx2 && ! processorHasAvx2) || (path == VectorPath::avx512 && ! processorHasAvx512))
         return false;
    #endif
 
@@ -68,6 +73,7 @@ struct ScalarLane
 };
 
 BRULK_KERNEL_STEP ScalarLane operator+ (ScalarLane a, ScalarLane b) noexcept { return { a.value + b.value }; }
+BRULK_KERNEL_STEP ScalarLane operator/ (ScalarLane a, ScalarLane b) noexcept { return { a.value / b.value }; }
 
 BRULK_KERNEL_STEP double wrappedPhase (double next) noexcept
 {
@@ -124,6 +130,7 @@ struct Sse2Lanes
 Sse2Lanes operator+ (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_add_pd (a.value, b.value); }
 Sse2Lanes operator- (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_sub_pd (a.value, b.value); }
 Sse2Lanes operator* (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_mul_pd (a.value, b.value); }
+Sse2Lanes operator/ (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_div_pd (a.value, b.value); }
 Sse2Lanes operator& (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_and_pd (a.value, b.value); }
 Sse2Lanes operator>= (Sse2Lanes a, Sse2Lanes b) noexcept { return _mm_cmpge_pd (a.value, b.value); }
 Sse2Lanes operator> (Sse2Lanes a, Sse2Lanes b) noexcept  { return _mm_cmpgt_pd (a.value, b.value); }
@@ -173,6 +180,7 @@ struct Avx2Lanes
 BRULK_AVX2_FUNCTION Avx2Lanes operator+ (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_add_pd (a.value, b.value); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator- (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_sub_pd (a.value, b.value); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator* (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_mul_pd (a.value, b.value); }
+BRULK_AVX2_FUNCTION Avx2Lanes operator/ (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_div_pd (a.value, b.value); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator& (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_and_pd (a.value, b.value); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator>= (Avx2Lanes a, Avx2Lanes b) noexcept { return _mm256_cmp_pd (a.value, b.value, _CMP_GE_OQ); }
 BRULK_AVX2_FUNCTION Avx2Lanes operator< (Avx2Lanes a, Avx2Lanes b) noexcept  { return _mm256_cmp_pd (a.value, b.value, _CMP_LT_OQ); }
@@ -188,6 +196,58 @@ BRULK_AVX2_FUNCTION Avx2Lanes negatedWhereOdd (Avx2Lanes y, Avx2Lanes q) noexcep
 BRULK_AVX2_FUNCTION Avx2Lanes wrappedPhase (Avx2Lanes next) noexcept
 {
     return _mm256_sub_pd (next.value, _mm256_floor_pd (next.value));
+}
+#endif
+
+#if BRULK_AVX2
+// Eight doubles side by side, in functions compiled for AVX-512. A comparison gives one bit per lane.
+struct Avx512Mask
+{
+    BRULK_AVX512_FUNCTION bool allTrue() const noexcept { return bits == 0xff; }
+
+    __mmask8 bits;
+};
+
+BRULK_AVX512_FUNCTION Avx512Mask operator& (Avx512Mask a, Avx512Mask b) noexcept { return { (__mmask8) (a.bits & b.bits) }; }
+
+// Eight floats narrowed from doubles.
+struct NarrowedAvx512Lanes
+{
+    BRULK_AVX512_FUNCTION void store (float* to) const noexcept { _mm256_storeu_ps (to, value); }
+
+    BRULK_AVX512_FUNCTION bool equals (NarrowedAvx512Lanes other) const noexcept
+    {
+        return _mm256_movemask_ps (_mm256_cmp_ps (value, other.value, _CMP_EQ_OQ)) == 0xff;
+    }
+
+    __m256 value;
+};
+
+struct Avx512Lanes
+{
+    static constexpr int width = 8;
+
+    Avx512Lanes() = default;
+    BRULK_AVX512_FUNCTION Avx512Lanes (__m512d lanes) noexcept : value (lanes) {}
+    BRULK_AVX512_FUNCTION explicit Avx512Lanes (double x) noexcept : value (_mm512_set1_pd (x)) {}
+    BRULK_AVX512_FUNCTION static Avx512Lanes load (const double* from) noexcept { return _mm512_loadu_pd (from); }
+
+    BRULK_AVX512_FUNCTION NarrowedAvx512Lanes narrowed() const noexcept { return { _mm512_cvtpd_ps (value) }; }
+
+    __m512d value;
+};
+
+BRULK_AVX512_FUNCTION Avx512Lanes operator+ (Avx512Lanes a, Avx512Lanes b) noexcept  { return _mm512_add_pd (a.value, b.value); }
+BRULK_AVX512_FUNCTION Avx512Lanes operator- (Avx512Lanes a, Avx512Lanes b) noexcept  { return _mm512_sub_pd (a.value, b.value); }
+BRULK_AVX512_FUNCTION Avx512Lanes operator* (Avx512Lanes a, Avx512Lanes b) noexcept  { return _mm512_mul_pd (a.value, b.value); }
+BRULK_AVX512_FUNCTION Avx512Mask operator>= (Avx512Lanes a, Avx512Lanes b) noexcept  { return { _mm512_cmp_pd_mask (a.value, b.value, _CMP_GE_OQ) }; }
+BRULK_AVX512_FUNCTION Avx512Mask operator< (Avx512Lanes a, Avx512Lanes b) noexcept   { return { _mm512_cmp_pd_mask (a.value, b.value, _CMP_LT_OQ) }; }
+BRULK_AVX512_FUNCTION Avx512Lanes abs (Avx512Lanes a) noexcept                      { return _mm512_abs_pd (a.value); }
+BRULK_AVX512_FUNCTION Avx512Lanes multiplyAdd (Avx512Lanes a, Avx512Lanes b, Avx512Lanes c) noexcept { return _mm512_fmadd_pd (a.value, b.value, c.value); }
+
+BRULK_AVX512_FUNCTION Avx512Lanes negatedWhereOdd (Avx512Lanes y, Avx512Lanes q) noexcept
+{
+    return _mm512_castsi512_pd (_mm512_xor_si512 (_mm512_castpd_si512 (y.value), _mm512_slli_epi64 (_mm512_castpd_si512 (q.value), 63)));
 }
 #endif
 
@@ -309,6 +369,11 @@ BRULK_KERNEL_STEP int sinesInGroups (const double* phases, float* sines, int len
 #endif
 
 #if BRULK_AVX2
+BRULK_AVX512_FUNCTION int sinesInAvx512Lanes (const double* phases, float* sines, int length) noexcept
+{
+    return sinesInGroups<Avx512Lanes> (phases, sines, length);
+}
+
 BRULK_AVX2_FUNCTION int sinesInAvx2Lanes (const double* phases, float* sines, int length) noexcept
 {
     return sinesInGroups<Avx2Lanes> (phases, sines, length);
@@ -331,14 +396,16 @@ BRULK_KERNEL_STEP auto rowLanes (const GroupValues& values) noexcept
 
 // A group's phases in lanes: each oscillator's row of voices in as many lanes as it takes. The
 // oscillators advance side by side, so that their sums, which depend on the sample before, overlap.
-// The rows are taken by value: the loop's stores then cannot be taken to change where they point.
+// A step is the fixed one, or the sample's frequency over the rate. The rows are taken by value:
+// the loop's stores then cannot be taken to change where they point.
 template <typename Lanes, int voices, bool fixedSteps>
-BRULK_KERNEL_STEP void runPhasesInLanes (GroupValues& phases, const GroupValues& fixedStep, GroupConstRows steps,
-                                         GroupRows rows, int length) noexcept
+BRULK_KERNEL_STEP void runPhasesInLanes (GroupValues& phases, const GroupValues& fixedStep, GroupConstRows frequencies,
+                                         double sampleRate, GroupRows rows, int length) noexcept
 {
     constexpr size_t perRow = voices / Lanes::width;
     auto lanes = rowLanes<Lanes, perRow> (phases);
     const auto fixedLanes = rowLanes<Lanes, perRow> (fixedStep);
+    const Lanes rate { sampleRate };
 
     for (int i = 0; i < length; ++i)
     {
@@ -348,7 +415,7 @@ BRULK_KERNEL_STEP void runPhasesInLanes (GroupValues& phases, const GroupValues&
             {
                 const auto at = (size_t) (i * voices) + j * Lanes::width;
                 lanes[k][j].store (rows[k] + at);
-                lanes[k][j] = wrappedPhase (lanes[k][j] + (fixedSteps ? fixedLanes[k][j] : Lanes::load (steps[k] + at)));
+                lanes[k][j] = wrappedPhase (lanes[k][j] + (fixedSteps ? fixedLanes[k][j] : Lanes::load (frequencies[k] + at) / rate));
             }
         }
     }
@@ -358,44 +425,120 @@ BRULK_KERNEL_STEP void runPhasesInLanes (GroupValues& phases, const GroupValues&
             lanes[k][j].store (phases[k].data() + j * (size_t) Lanes::width);
 }
 
+// One value per oscillator of a voice.
+using VoiceValues = std::array<double, oscillatorsPerVoice>;
+
+// A voice's values of its oscillators side by side, in as many lanes as they take.
+template <typename Lanes>
+BRULK_KERNEL_STEP auto voiceLanes (const VoiceValues& values) noexcept
+{
+    std::array<Lanes, oscillatorsPerVoice / Lanes::width> lanes;
+
+    for (size_t j = 0; j < lanes.size(); ++j)
+        lanes[j] = Lanes::load (values.data() + j * (size_t) Lanes::width);
+
+    return lanes;
+}
+
+// The values of voice 0 in each oscillator's row, at index at.
+BRULK_KERNEL_STEP VoiceValues voiceValuesAt (const GroupConstRows& rows, size_t at) noexcept
+{
+    return { rows[0][at], rows[1][at], rows[2][at], rows[3][at] };
+}
+
+// One voice's phases in lanes: its four oscillators side by side, in as many lanes as they take.
+template <typename Lanes, bool fixedSteps>
+BRULK_KERNEL_STEP void runVoicePhasesInLanes (GroupValues& phases, const GroupValues& fixedStep, GroupConstRows frequencies,
+                                              double sampleRate, GroupRows rows, int length) noexcept
+{
+    constexpr size_t width = Lanes::width;
+    auto lanes = voiceLanes<Lanes> ({ phases[0][0], phases[1][0], phases[2][0], phases[3][0] });
+    const auto fixedLanes = voiceLanes<Lanes> ({ fixedStep[0][0], fixedStep[1][0], fixedStep[2][0], fixedStep[3][0] });
+    const Lanes rate { sampleRate };
+    VoiceValues now;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto frequencyLanes = voiceLanes<Lanes> (fixedSteps ? VoiceValues {} : voiceValuesAt (frequencies, (size_t) i));
+
+        for (size_t j = 0; j < lanes.size(); ++j)
+        {
+            lanes[j].store (now.data() + j * width);
+            lanes[j] = wrappedPhase (lanes[j] + (fixedSteps ? fixedLanes[j] : frequencyLanes[j] / rate));
+        }
+
+        for (size_t k = 0; k < now.size(); ++k)
+            rows[k][i] = now[k];
+    }
+
+    for (size_t j = 0; j < lanes.size(); ++j)
+        lanes[j].store (now.data() + j * width);
+
+    for (size_t k = 0; k < now.size(); ++k)
+        phases[k][0] = now[k];
+}
+
 #if BRULK_AVX2
 template <bool fixedSteps>
-BRULK_AVX2_FUNCTION void runPhasesInAvx2Lanes (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& steps,
-                                               const GroupRows& rows, int length) noexcept
+BRULK_AVX2_FUNCTION void runVoicePhasesInAvx2Lanes (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
+                                                    double sampleRate, const GroupRows& rows, int length) noexcept
 {
-    runPhasesInLanes<Avx2Lanes, maxGroupVoices, fixedSteps> (phases, fixedStep, steps, rows, length);
+    runVoicePhasesInLanes<Avx2Lanes, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
 }
 #endif
 
-// The widest lanes that the path offers and a row of the group's voices fills.
-template <int voices, bool fixedSteps>
-void runPhasesOnAPath (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& steps,
-                       const GroupRows& rows, int length) noexcept
+#if BRULK_AVX2
+template <bool fixedSteps>
+BRULK_AVX2_FUNCTION void runPhasesInAvx2Lanes (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
+                                               double sampleRate, const GroupRows& rows, int length) noexcept
 {
+    runPhasesInLanes<Avx2Lanes, maxGroupVoices, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+}
+#endif
+
+// The widest lanes that the path offers and a row of the group's voices fills; a voice alone takes
+// its oscillators side by side instead.
+template <int voices, bool fixedSteps>
+void runPhasesOnAPath (GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
+                       double sampleRate, const GroupRows& rows, int length) noexcept
+{
+    if constexpr (voices == 1)
+    {
+       #if BRULK_AVX2
+        if (mayTake (VectorPath::avx2))
+            return runVoicePhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+       #endif
+
+       #if BRULK_SSE2
+        if (mayTake (VectorPath::sse2))
+            return runVoicePhasesInLanes<Sse2Lanes, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+       #endif
+    }
+
    #if BRULK_AVX2
     if constexpr (voices % Avx2Lanes::width == 0)
         if (mayTake (VectorPath::avx2))
-            return runPhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, steps, rows, length);
+            return runPhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
    #endif
 
    #if BRULK_SSE2
     if constexpr (voices % Sse2Lanes::width == 0)
         if (mayTake (VectorPath::sse2))
-            return runPhasesInLanes<Sse2Lanes, voices, fixedSteps> (phases, fixedStep, steps, rows, length);
+            return runPhasesInLanes<Sse2Lanes, voices, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
    #endif
 
-    runPhasesInLanes<ScalarLane, voices, fixedSteps> (phases, fixedStep, steps, rows, length);
+    runPhasesInLanes<ScalarLane, voices, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
 }
 
 template <bool fixedSteps>
-void runPhasesOfGroup (int voices, GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& steps,
-                     const GroupRows& rows, int length) noexcept
+void runPhasesOfGroup (int voices, GroupValues& phases, const GroupValues& fixedStep, const GroupConstRows& frequencies,
+                       double sampleRate, const GroupRows& rows, int length) noexcept
 {
     switch (voices)
     {
-        case 4:  return runPhasesOnAPath<4, fixedSteps> (phases, fixedStep, steps, rows, length);
-        case 2:  return runPhasesOnAPath<2, fixedSteps> (phases, fixedStep, steps, rows, length);
-        default: return runPhasesOnAPath<1, fixedSteps> (phases, fixedStep, steps, rows, length);
+        case 4:  return runPhasesOnAPath<4, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+        case 2:  return runPhasesOnAPath<2, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
+        default: return runPhasesOnAPath<1, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
     }
 }
 } // namespace
@@ -416,8 +559,11 @@ void sinesOfPhases (const double* phases, float* sines, int length) noexcept
     int i = 0;
 
    #if BRULK_AVX2
+    if (mayTake (VectorPath::avx512))
+        i = sinesInAvx512Lanes (phases, sines, length);
+
     if (mayTake (VectorPath::avx2))
-        i = sinesInAvx2Lanes (phases, sines, length);
+        i += sinesInAvx2Lanes (phases + i, sines + i, length - i);
    #endif
 
    #if BRULK_SSE2
@@ -431,10 +577,11 @@ void sinesOfPhases (const double* phases, float* sines, int length) noexcept
 
 void runPhases (int voices, GroupValues& phases, const GroupValues& step, const GroupRows& rows, int length) noexcept
 {
-    runPhasesOfGroup<true> (voices, phases, step, {}, rows, length);
+    runPhasesOfGroup<true> (voices, phases, step, {}, 1.0, rows, length);
 }
 
-void runPhases (int voices, GroupValues& phases, const GroupConstRows& steps, const GroupRows& rows, int length) noexcept
+void runPhases (int voices, GroupValues& phases, const GroupConstRows& frequencies, double sampleRate,
+                const GroupRows& rows, int length) noexcept
 {
-    runPhasesOfGroup<false> (voices, phases, {}, steps, rows, length);
+    runPhasesOfGroup<false> (voices, phases, {}, frequencies, sampleRate, rows, length);
 }

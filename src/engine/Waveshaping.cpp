@@ -1,0 +1,11 @@
+#include "Waveshaping.h"
+
+float characterShape (float x, float amount) noexcept
+{
+    return Shaper (amount, std::tanh (0.08f * amount)) (x);
+}
+
+float shaperOffsetTanh (float amount) noexcept
+{
+    return amount > Shaper::activeAbove ? std::tanh (0.08f * amount) : 0.0f;
+}

@@ -1,0 +1,37 @@
+#include "WindowZoom.h"
+
+#include <algorithm>
+
+namespace WindowZoom
+{
+std::optional<int> stepFromText (const juce::String& text)
+{
+    for (const auto step : steps)
+        if (text == juce::String (step))
+            return step;
+
+    return std::nullopt;
+}
+
+juce::String textOf (int percent)
+{
+    return juce::String (percent) + " %";
+}
+
+float fittingScale (juce::Rectangle<int> area, juce::Point<int> contentSize, juce::BorderSize<int> frame)
+{
+    const auto room = frame.subtractedFrom (area);
+    return std::max (0.0f, std::min ((float) room.getWidth() / (float) contentSize.x,
+                                     (float) room.getHeight() / (float) contentSize.y));
+}
+
+bool fits (int step, float fitting)
+{
+    return (float) step / 100.0f <= fitting;
+}
+
+float shownScale (int step, float fitting)
+{
+    return std::min ((float) step / 100.0f, fitting);
+}
+} // namespace WindowZoom
