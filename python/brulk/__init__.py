@@ -19,8 +19,11 @@ try:
 except ImportError:
     # Another interpreter of the same version (a pyenv one, say) may run the module built for the
     # system's: it then takes NumPy from the system's packages, after any of its own.
-    from brulk._system import SYSTEM_PACKAGES
+    from brulk._system import PYTHON_VERSION, SYSTEM_PACKAGES
 
+    if sys.version_info[:2] != PYTHON_VERSION:
+        raise ImportError("brulk is built for Python %d.%d, and this is Python %d.%d without NumPy"
+                          % (PYTHON_VERSION + sys.version_info[:2]))
     sys.path.append(SYSTEM_PACKAGES)
     import numpy  # noqa: F401
 
