@@ -10,6 +10,11 @@ install(DIRECTORY "${vst3_bundle}" DESTINATION "${CMAKE_INSTALL_LIBDIR}/vst3" US
 install(DIRECTORY "$<TARGET_FILE_DIR:BrulkBass_LV2>" DESTINATION "${CMAKE_INSTALL_LIBDIR}/lv2" USE_SOURCE_PERMISSIONS)
 install(PROGRAMS "$<TARGET_FILE:BrulkBass_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME brulk-bass)
 install(TARGETS brulk-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+if(BRULK_BUILD_PYTHON)
+    # The Python module, where Debian's Python 3 finds the system's modules.
+    install(DIRECTORY "${CMAKE_BINARY_DIR}/python/brulk" DESTINATION lib/python3/dist-packages
+            PATTERN "__pycache__" EXCLUDE)
+endif()
 install(FILES packaging/brulk-bass.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES packaging/brulk-bass.svg DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES packaging/copyright DESTINATION "${BRULK_DOC_DIR}")
@@ -22,7 +27,8 @@ install(DIRECTORY "${BRULK_VSTPRESETS_FOLDER}/" DESTINATION "${CMAKE_INSTALL_DAT
 install(CODE [[
     if(CMAKE_INSTALL_DO_STRIP)
         set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-        file(GLOB_RECURSE plugins "${root}/lib/vst3/Brulk Bass.vst3/*.so" "${root}/lib/lv2/Brulk Bass.lv2/*.so")
+        file(GLOB_RECURSE plugins "${root}/lib/vst3/Brulk Bass.vst3/*.so" "${root}/lib/lv2/Brulk Bass.lv2/*.so"
+                                  "${root}/lib/python3/dist-packages/brulk/*.so")
         foreach(binary IN LISTS plugins ITEMS "${root}/bin/brulk-bass")
             execute_process(COMMAND strip --strip-unneeded "${binary}" COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
@@ -66,11 +72,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Qorvandel <packages@qorvandel.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(BRULK_BUILD_PYTHON)
+    # The module is built for one Python version, and returns NumPy arrays; its Dask part wants Dask.
+    math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor}), python3-numpy")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS python3-distributed)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brulk Bass is a software bass synthesizer: two oscillators with
 sub-oscillators one octave down, noise, a 24 dB ladder low-pass filter with
 drive, glide, poly and mono voicing, an LFO and a character stage that drifts,
 saturates and grinds. It comes as VST3 and LV2 instrument plug-ins for music
 hosts and as a standalone application to play from a MIDI keyboard, with
 factory presets, and with brulk-render, which plays MIDI files through it into
-WAV files.")
+WAV files, also in batches of many jobs, and the Python module brulk, which
+renders into NumPy arrays, on one machine or across a Dask cluster.")
 include(CPack)

@@ -2,14 +2,15 @@
 # Builds the instrument in Release and installs every format for the current user, where Linux
 # hosts and desktops look for each, the factory presets where VST3 hosts list them and the manual
 # pages where man finds them; then plays the example bassline through it into a WAV file and a
-# picture. Prints what went where, and how to put ~/.local/bin on the PATH if it is not there.
+# picture. Installs the Python module brulk for the user's Python 3. Prints what went where, and how
+# to put ~/.local/bin on the PATH if it is not there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/dependencies.sh
 scripts/configure.sh
 cmake --build build --target BrulkBass_VST3 BrulkBass_VST3_Snapshots BrulkBass_VST3_Presets BrulkBass_LV2 \
-    BrulkBass_LV2_Presets BrulkBass_Standalone brulk-render brulk_package_documents --parallel 2
+    BrulkBass_LV2_Presets BrulkBass_Standalone brulk-render brulk_package_documents brulk_python --parallel 2
 
 artefacts="build/BrulkBass_artefacts/Release"
 applications="$HOME/.local/share/applications"
@@ -61,6 +62,12 @@ for page in brulk-bass brulk-render; do
     place "build/packaging/$page.1.gz" "$HOME/.local/share/man/man1/$page.1.gz"
 done
 
+# The module is built for the system's Python 3, whose packages bring NumPy and Dask. Its user
+# folder of modules is shared by every interpreter of that version, a pyenv one too, which then
+# takes NumPy from the system's packages if it has none of its own.
+system_python=/usr/bin/python3
+place build/python/brulk "$("$system_python" -m site --user-site)/brulk"
+
 # The menu entry starts the application by its full path: ~/.local/bin need not be on PATH.
 mkdir -p "$applications"
 sed "s|^Exec=.*|Exec=\"$HOME/.local/bin/brulk-bass\"|" packaging/brulk-bass.desktop > "$applications/brulk-bass.desktop"
@@ -70,6 +77,13 @@ renders="build/renders"
 mkdir -p "$renders"
 build/brulk-render examples/bassline.mid -o "$renders/bassline.wav" --plot "$renders/bassline.png" --quiet
 echo "Rendered examples/bassline.mid: $PWD/$renders/bassline.wav (to listen to) and $PWD/$renders/bassline.png (to look at)"
+
+# The python3 a new login shell finds, which may be another interpreter than the system's.
+if ! env -i HOME="$HOME" TERM=dumb bash -l -c 'python3 -c "import brulk"' > /dev/null 2>&1; then
+    echo
+    echo "Note: the python3 a new shell finds cannot import brulk: the module is built for"
+    echo "$system_python ($("$system_python" --version)); run your scripts with $system_python."
+fi
 
 case ":$PATH:" in
     *":$HOME/.local/bin:"*) ;;

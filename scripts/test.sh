@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite; fails when any test fails or any sanitizer reports.
-#   build/       Release: unit, end-to-end, hostile-input, standalone and thread tests, then the
-#                install script into a scratch home folder, then the Debian package
+#   build/       Release: unit, end-to-end, hostile-input, standalone and thread tests, the Python
+#                module's tests (pytest, Dask on a local cluster), then the install script into a
+#                scratch home folder, then the Debian package
 #   build-asan/  clang, AddressSanitizer + UndefinedBehaviorSanitizer: the same tests, and each fuzzer
 #   build-tsan/  clang, ThreadSanitizer: the thread test
 # test.sh --quick: the Release build and its tests only, for development.
@@ -18,7 +19,9 @@ esac
 scripts/dependencies.sh
 
 runtime_dir=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
-sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRULK_BUILD_BENCHMARKS=OFF
+# The Python module is tested in the Release build only: under a sanitizer the interpreter would
+# need the sanitizer's runtime preloaded, and would report its own allocations.
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRULK_BUILD_BENCHMARKS=OFF -DBRULK_BUILD_PYTHON=OFF
            "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-rpath,$runtime_dir"
            "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir")
 common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer"

@@ -25,3 +25,15 @@ inline ToolRun runTool (const juce::StringArray& arguments)
     process.waitForProcessToFinish (60000);
     return { (int) process.getExitCode(), output };
 }
+
+// Another program's verdict, on a file say: its exit status.
+inline int verdictOf (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command, 0))
+        return -1;
+
+    process.waitForProcessToFinish (60000);
+    return (int) process.getExitCode();
+}

@@ -233,3 +233,13 @@ juce::StringArray describeParameters (juce::AudioProcessor& processor)
 
     return lines;
 }
+
+juce::StringArray parameterItemNames (const juce::RangedAudioParameter& parameter)
+{
+    return itemNamesOf (parameter);
+}
+
+juce::String parameterUnit (const juce::RangedAudioParameter& parameter)
+{
+    return isSwitch (parameter) || ! itemNamesOf (parameter).isEmpty() ? juce::String() : unitOf (parameter);
+}

@@ -29,5 +29,13 @@ void applySetting (juce::AudioProcessor& processor, const juce::String& assignme
 // The value's text as read above: the item's name, on or off, or the number.
 juce::String valueText (const juce::RangedAudioParameter& parameter, float value);
 
+// The names of a parameter's items, in order, for a list (a choice, or numbers with names); empty
+// for any other parameter.
+juce::StringArray parameterItemNames (const juce::RangedAudioParameter& parameter);
+
+// The unit of a number as --help writes it after the range ("Hz", "seconds"...); empty for a list or
+// a switch.
+juce::String parameterUnit (const juce::RangedAudioParameter& parameter);
+
 // One line per parameter: its id, the values it takes with their unit or names, and its default.
 juce::StringArray describeParameters (juce::AudioProcessor& processor);

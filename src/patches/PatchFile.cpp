@@ -1,5 +1,6 @@
 #include "PatchFile.h"
 
+#include "InputFile.h"
 #include "NearestNames.h"
 #include "ParameterSettings.h"
 #include "StateDocument.h"
@@ -107,13 +108,11 @@ std::unique_ptr<juce::XmlElement> checkedPatch (juce::AudioProcessor& processor,
 
 void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
 {
-    juce::MemoryBlock data;
+    const auto data = readInputFile (file, largestPatchFileBytes, "patch " + quoted (file));
 
-    if (! file.existsAsFile())
-        throw UserError ("cannot read patch " + quoted (file) + ": no such file");
-
-    if (! file.loadFileAsData (data))
-        throw UserError ("cannot read patch " + quoted (file));
+    if ((juce::int64) data.getSize() > largestPatchFileBytes)
+        throw UserError ("cannot read patch " + quoted (file) + ": it is larger than "
+                         + juce::String (largestPatchFileBytes / 1024) + " kB, the most a patch file may be");
 
     const auto hostState = isHostState (data);
     ElementLines lines;

@@ -16,6 +16,9 @@
 // host saved, a whole state block or a VST3 preset file that holds one, is restored as the
 // instrument restores it: entries it does not know are ignored and values are kept in range.
 
+// The largest patch file read: a whole saved state of the instrument takes a few kilobytes.
+inline constexpr juce::int64 largestPatchFileBytes = 1024 * 1024;
+
 // Restores the patch in the file. Throws a UserError when the file holds no patch, and for a
 // mistake in a written document, naming its line.
 void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file);

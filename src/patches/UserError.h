@@ -15,6 +15,13 @@ struct UserError : std::runtime_error
     }
 };
 
+// A file named to be read that does not exist: a UserError that callers may tell apart (Python
+// raises FileNotFoundError for it).
+struct MissingFileError : UserError
+{
+    using UserError::UserError;
+};
+
 // The name of a file the way messages quote it.
 inline juce::String quoted (const juce::File& file)
 {

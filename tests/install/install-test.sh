@@ -32,7 +32,8 @@ for item in \
     ".local/bin/brulk-bass" \
     ".local/bin/brulk-render" \
     ".local/share/applications/brulk-bass.desktop" \
-    ".local/share/icons/hicolor/scalable/apps/brulk-bass.svg"; do
+    ".local/share/icons/hicolor/scalable/apps/brulk-bass.svg" \
+    ".local/lib/python3.$(/usr/bin/python3 -c 'import sys; print(sys.version_info.minor)')/site-packages/brulk"; do
     [ -e "$home/$item" ] || fail "$item was not installed"
     grep -qxF "Installed: $home/$item" "$home/install.log" || fail "the install script did not say where $item went"
 done
@@ -109,6 +110,18 @@ for made in bassline.wav bassline.png glide.flac wobble.ogg chords.wav mine.xml 
     [ -s "$work/$made" ] || fail "the README's commands did not make $made"
 done
 
+# The module in a new login shell: the README's command, and the very samples brulk-render writes
+# as 32-bit floats for the same notes.
+in_new_shell 'python3 -c "import brulk; a = brulk.render(preset=\"Wobble\", notes=[(0, 0.5, 36)]); print(a.shape, a.dtype)"' \
+    > "$home/python.log" 2>&1 || { cat "$home/python.log"; fail "python3 cannot import brulk in a new shell"; }
+grep -qxF "(35434, 2) float32" "$home/python.log" || { cat "$home/python.log"; fail "brulk.render gave no stereo float32 array"; }
+in_new_shell 'brulk-render --note 0,0.5,36 --preset Wobble --format 32f -o wobble-notes.wav -q && python3 -c "
+import brulk, numpy
+data = open(\"wobble-notes.wav\", \"rb\").read()
+written = numpy.frombuffer(data[data.index(b\"data\") + 8:], \"<f4\").reshape(-1, 2)
+assert numpy.array_equal(written, brulk.render(preset=\"Wobble\", notes=[(0, 0.5, 36)]))
+"' > "$home/python.log" 2>&1 || { cat "$home/python.log"; fail "brulk.render does not give the samples brulk-render writes"; }
+
 # The README's uninstall command leaves nothing of the instrument behind, the settings file the
 # standalone application keeps included.
 mkdir -p "$home/.config"
@@ -116,7 +129,8 @@ echo "settings" > "$home/.config/Brulk Bass.settings"
 in_new_shell 'rm -rf ~/.vst3/"Brulk Bass.vst3" ~/.vst3/presets/Qorvandel/"Brulk Bass" ~/.lv2/"Brulk Bass.lv2" \
        ~/.local/bin/brulk-bass ~/.local/bin/brulk-render ~/.local/share/applications/brulk-bass.desktop \
        ~/.local/share/icons/hicolor/scalable/apps/brulk-bass.svg ~/.local/share/man/man1/brulk-bass.1.gz \
-       ~/.local/share/man/man1/brulk-render.1.gz ~/.config/"Brulk Bass.settings"
+       ~/.local/share/man/man1/brulk-render.1.gz ~/.config/"Brulk Bass.settings" \
+       "$(/usr/bin/python3 -m site --user-site)/brulk"
 rmdir --ignore-fail-on-non-empty ~/.vst3/presets/Qorvandel'
 left="$(find "$home" -path "$work" -prune -o \( -iname '*brulk*' -o -iname 'Qorvandel' \) -print)"
 [ -z "$left" ] || fail "the uninstall command left: $left"

@@ -31,6 +31,8 @@ for path in \
     "./usr/share/man/man1/brulk-bass.1.gz" \
     "./usr/share/doc/brulk-bass/copyright" \
     "./usr/share/doc/brulk-bass/changelog.gz" \
+    "./usr/lib/python3/dist-packages/brulk/__init__.py" \
+    "./usr/lib/python3/dist-packages/brulk/dask.py" \
     "./usr/lib/vst3/Brulk Bass.vst3/Contents/Resources/Snapshots/ABCDEF019182FAEB516F72764272756C_snapshot.png"; do
     grep -qxF "$path" "$scratch/files" || fail "the package lacks $path"
 done
@@ -50,6 +52,19 @@ dpkg-deb -x "$package" "$scratch/root"
 "$scratch/root/usr/bin/brulk-render" examples/bassline.mid -o "$scratch/packaged.wav" --quiet
 build/brulk-render examples/bassline.mid -o "$scratch/built.wav" --quiet
 cmp "$scratch/packaged.wav" "$scratch/built.wav" || fail "the packaged brulk-render renders other samples"
+
+# The Python module, for the system's Python 3, with NumPy as a dependency and Dask recommended: it
+# renders what the packaged brulk-render writes.
+grep -qE '^\./usr/lib/python3/dist-packages/brulk/_brulk\.cpython-[0-9]+-[a-z0-9_-]+\.so$' "$scratch/files" || fail "the package lacks the compiled module"
+dpkg-deb -f "$package" Depends | grep -q 'python3-numpy' || fail "the package does not depend on python3-numpy"
+[ "$(dpkg-deb -f "$package" Recommends)" = "python3-distributed" ] || fail "the package does not recommend python3-distributed"
+"$scratch/root/usr/bin/brulk-render" --note 0,0.5,36 --preset Wobble --format 32f -o "$scratch/notes.wav" --quiet
+PYTHONPATH="$scratch/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c "
+import sys, brulk
+assert brulk.__file__.startswith(sys.argv[2]), brulk.__file__
+brulk.render_file(sys.argv[1], preset='Wobble', notes=[(0, 0.5, 36)], format='32f')
+" "$scratch/module.wav" "$scratch/root" || fail "the packaged module does not render"
+cmp "$scratch/notes.wav" "$scratch/module.wav" || fail "the packaged module renders other samples than brulk-render"
 
 BRULK_VST3_BUNDLE="$scratch/root/usr/lib/vst3/Brulk Bass.vst3" HOME="$scratch" \
     "$host_test" --gtest_filter='LoadedPlugin.*:Factory.*:Snapshots.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <map>
 #include <thread>
 
@@ -205,18 +206,6 @@ juce::MemoryBlock readFifoWhile (const juce::String& fifo, const std::function<v
     close (input);
     return received.getMemoryBlock();
 }
-
-// Another program's verdict on a file: its exit status.
-int verdictOf (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (command, 0))
-        return -1;
-
-    process.waitForProcessToFinish (60000);
-    return (int) process.getExitCode();
-}
 } // namespace
 
 TEST_F (RenderTool, TheWavHoldsWhatTheInstrumentGivesDrivenDirectly)
@@ -294,6 +283,12 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
         { "option without its value", { path ("note.mid"), "--rate" }, "--rate needs a value: --rate HZ" },
         { "two presets", { path ("note.mid"), "--preset", "a", "--preset", "b" }, "one preset at a time: got 'a' and 'b'" },
         { "loudness of nothing", { "--loudness", "--save-patch", path ("p.xml") }, "--loudness needs a MIDI file to render" },
+        // Inputs are read up to their limit and a byte more, whatever they are: a device without an
+        // end is refused at once instead of filling the memory.
+        { "endless MIDI file", { "/dev/zero", "-o", path ("out.wav") },
+          "'/dev/zero' is larger than 16 MB, the most brulk-render reads of a MIDI file" },
+        { "endless patch", { path ("note.mid"), "-o", path ("out.wav"), "--patch", "/dev/zero" },
+          "cannot read patch '/dev/zero': it is larger than 1024 kB, the most a patch file may be" },
     };
 
     for (const auto& c : cases)
@@ -652,4 +647,30 @@ TEST_F (RenderTool, RemovesItsOwnLeftoversOnceTheyAreADayOld)
     ASSERT_EQ (runTool ({ path ("note.mid"), "-o", path ("note.wav"), "--tail", "0.2", "-q" }).exitCode, 0);
 
     EXPECT_EQ (filesInFolder(), juce::StringArray ({ ".brulk-render-fresh.partial", ".other.partial", "keep.wav", "note.mid", "note.wav" }));
+}
+
+// Reading a FIFO nobody writes to waits; Ctrl-C and termination still end the program at once, as
+// their signals do, since no output has been started.
+TEST_F (RenderTool, ASignalEndsARunWaitingForAnInput)
+{
+    write ("note.mid", oneNote().bytes (0));
+    ASSERT_EQ (mkfifo (path ("input").toRawUTF8(), 0600), 0);
+    const auto before = filesInFolder();
+
+    struct Case { const char* signal; int number; juce::StringArray arguments; };
+    const Case cases[] = {
+        { "TERM", SIGTERM, { path ("input"), "-o", path ("out.wav") } },
+        { "INT", SIGINT, { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("input") } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.signal);
+        // The signal after half a second; one that does not end it is followed by SIGKILL.
+        juce::StringArray command { "timeout", "--preserve-status", "-s", c.signal, "-k", "10", "0.5", BRULK_RENDER_TOOL };
+        command.addArray (c.arguments);
+
+        EXPECT_EQ (verdictOf (command), 128 + c.number);
+        EXPECT_EQ (filesInFolder(), before);
+    }
 }

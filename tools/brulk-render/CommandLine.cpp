@@ -13,11 +13,13 @@ namespace
 constexpr double lowestRate = 8000.0, highestRate = 384000.0;
 constexpr double largestBlock = 65536.0;
 constexpr double longestTail = 3600.0;
+constexpr double mostThreads = 1024.0;
 
 struct Context
 {
     RenderOptions& options;
     const juce::File& workingFolder;
+    juce::String shownName; // of the option being read, as messages name it
 };
 
 double numberIn (const juce::String& option, const juce::String& text, double low, double high,
@@ -32,12 +34,33 @@ double numberIn (const juce::String& option, const juce::String& text, double lo
     return *value;
 }
 
-int bitsPerSampleOf (const juce::String& text)
+int bitsPerSampleOf (const juce::String& option, const juce::String& text)
 {
     if (const auto bits = bitsPerSampleNamed (text))
         return *bits;
 
-    throw UserError ("--format takes 16, 24 or 32f, got '" + text + "'");
+    throw UserError (option + " takes 16, 24 or 32f, got '" + text + "'");
+}
+
+// START,LENGTH,KEY[,VELOCITY]: seconds, seconds, MIDI key, MIDI velocity.
+PlayedNote noteFrom (const juce::String& option, const juce::String& text)
+{
+    const auto fields = juce::StringArray::fromTokens (text, ",", "");
+    std::vector<std::optional<double>> numbers;
+
+    for (int i = 0; i < fields.size(); ++i)
+        numbers.push_back (i < 2 ? parseNumber (fields[i].trim()) : parseWholeNumber (fields[i].trim()));
+
+    if (fields.size() < 3 || fields.size() > 4 || std::find (numbers.begin(), numbers.end(), std::nullopt) != numbers.end())
+        throw UserError (option + " takes START,LENGTH,KEY or START,LENGTH,KEY,VELOCITY (seconds, seconds, 0 to 127, 1 to 127), got '" + text + "'");
+
+    PlayedNote note { *numbers[0], *numbers[1], (int) *numbers[2] };
+
+    if (numbers.size() == 4)
+        note.velocity = (int) *numbers[3];
+
+    checkPlayedNote (note);
+    return note;
 }
 
 // "-" is the standard output.
@@ -47,12 +70,12 @@ NamedFile outputNamed (const Context& c, const juce::String& name)
 }
 
 // A preset is a whole patch: a second one would replace the first entirely.
-void setPreset (RenderOptions& options, const juce::String& name)
+void setPreset (RenderJob& job, const juce::String& name)
 {
-    if (options.preset)
-        throw UserError ("one preset at a time: got '" + *options.preset + "' and '" + name + "'");
+    if (job.preset)
+        throw UserError ("one preset at a time: got '" + *job.preset + "' and '" + name + "'");
 
-    options.preset = name;
+    job.preset = name;
 }
 
 struct Option
@@ -67,20 +90,26 @@ const std::vector<Option>& optionTable()
     static const std::vector<Option> table {
         { { "-o", "--output" }, "FILE", [] (Context& c, const juce::String& v) { c.options.output = outputNamed (c, v); } },
         { { "--rate" }, "HZ", [] (Context& c, const juce::String& v) {
-              c.options.render.sampleRate = numberIn ("--rate", v, lowestRate, highestRate, parseWholeNumber); } },
+              c.options.job.render.sampleRate = numberIn (c.shownName, v, lowestRate, highestRate, parseWholeNumber); } },
         { { "--block" }, "N", [] (Context& c, const juce::String& v) {
-              c.options.render.blockSize = (int) numberIn ("--block", v, 1.0, largestBlock, parseWholeNumber); } },
+              c.options.job.render.blockSize = (int) numberIn (c.shownName, v, 1.0, largestBlock, parseWholeNumber); } },
         { { "--channels" }, "1|2", [] (Context& c, const juce::String& v) {
-              c.options.render.numChannels = (int) numberIn ("--channels", v, 1.0, 2.0, parseWholeNumber); } },
-        { { "--format" }, "16|24|32f", [] (Context& c, const juce::String& v) { c.options.askedBitsPerSample = bitsPerSampleOf (v); } },
+              c.options.job.render.numChannels = (int) numberIn (c.shownName, v, 1.0, 2.0, parseWholeNumber); } },
+        { { "--format" }, "16|24|32f", [] (Context& c, const juce::String& v) { c.options.askedBitsPerSample = bitsPerSampleOf (c.shownName, v); } },
         { { "--tail" }, "SECONDS", [] (Context& c, const juce::String& v) {
-              c.options.render.maxTailSeconds = numberIn ("--tail", v, 0.0, longestTail, parseNumber); } },
-        { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.settings.add (v); } },
-        { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options, v); } },
+              c.options.job.render.maxTailSeconds = numberIn (c.shownName, v, 0.0, longestTail, parseNumber); } },
+        { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.job.settings.add (v); } },
+        { { "--note" }, "START,LENGTH,KEY", [] (Context& c, const juce::String& v) {
+              c.options.job.notes.push_back (noteFrom (c.shownName, v)); } },
+        { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options.job, v); } },
         { { "--list-presets" }, {}, [] (Context& c, const juce::String&) { c.options.listPresets = true; } },
-        { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.patches.add (c.workingFolder.getChildFile (v)); } },
+        { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.job.patches.add (c.workingFolder.getChildFile (v)); } },
         { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = outputNamed (c, v); } },
         { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = outputNamed (c, v); } },
+        { { "--batch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.batchFile = c.workingFolder.getChildFile (v); } },
+        { { "--out-dir" }, "DIR", [] (Context& c, const juce::String& v) { c.options.outFolder = c.workingFolder.getChildFile (v); } },
+        { { "-j", "--jobs" }, "N", [] (Context& c, const juce::String& v) {
+              c.options.numThreads = (int) numberIn (c.shownName, v, 1.0, mostThreads, parseWholeNumber); } },
         { { "--loudness" }, {}, [] (Context& c, const juce::String&) { c.options.measureLoudness = true; } },
         { { "-q", "--quiet" }, {}, [] (Context& c, const juce::String&) { c.options.quiet = true; } },
         { { "-h", "--help" }, {}, [] (Context& c, const juce::String&) { c.options.showHelp = true; } },
@@ -107,10 +136,25 @@ void checkPlotName (const NamedFile& plot)
         throw UserError ("cannot write " + plot.describe() + " (--plot): the plot is a PNG picture (.png)");
 }
 
+bool hasInput (const RenderOptions& options)
+{
+    return options.job.midiFile.has_value() || ! options.job.notes.empty();
+}
+
 void requireInputFor (const RenderOptions& options, bool given, const char* option)
 {
-    if (given && ! options.input)
+    if (given && ! hasInput (options))
         throw UserError (juce::String (option) + " needs a MIDI file to render");
+}
+
+// A batch's jobs name their inputs and outputs; the command line may give settings they share.
+void checkBatchOptions (const RenderOptions& options)
+{
+    if (hasInput (options) || options.output || options.plot || options.savePatch || options.measureLoudness)
+        throw UserError ("--batch takes the jobs' inputs and outputs from its file: no MIDI file, --note, -o, --plot, --save-patch or --loudness");
+
+    if (! options.outFolder)
+        throw UserError ("--batch needs an output folder: --out-dir DIR");
 }
 
 // Throws a UserError when an output would overwrite a file the run reads, or another output, or
@@ -124,9 +168,9 @@ void checkFilesOfTheRun (const RenderOptions& options)
         juce::String what; // an input's role, an output's option
     };
 
-    std::vector<Named> inputs { { options.input ? std::optional (NamedFile (*options.input)) : std::nullopt, "the MIDI file being rendered" } };
+    std::vector<Named> inputs { { options.job.midiFile ? std::optional (NamedFile (*options.job.midiFile)) : std::nullopt, "the MIDI file being rendered" } };
 
-    for (const auto& patch : options.patches)
+    for (const auto& patch : options.job.patches)
         inputs.push_back ({ NamedFile (patch), "a patch read by --patch" });
 
     const Named outputs[] { { options.output, "-o" }, { options.plot, "--plot" }, { options.savePatch, "--save-patch" } };
@@ -157,7 +201,7 @@ void checkFilesOfTheRun (const RenderOptions& options)
 RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::File& workingFolder)
 {
     RenderOptions options;
-    Context context { options, workingFolder };
+    Context context { options, workingFolder, {} };
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -165,10 +209,10 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
 
         if (! argument.startsWith ("-") || argument == "-")
         {
-            if (options.input)
-                throw UserError ("one MIDI file at a time: got '" + options.input->getFileName() + "' and '" + argument + "'");
+            if (options.job.midiFile)
+                throw UserError ("one MIDI file at a time: got '" + options.job.midiFile->getFileName() + "' and '" + argument + "'");
 
-            options.input = workingFolder.getChildFile (argument);
+            options.job.midiFile = workingFolder.getChildFile (argument);
             continue;
         }
 
@@ -183,10 +227,12 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
             if (name != argument)
                 throw UserError (name + " takes no value");
 
+            context.shownName = name;
             option->apply (context, {});
         }
         else if (name != argument)
         {
+            context.shownName = name;
             option->apply (context, argument.fromFirstOccurrenceOf ("=", false, false));
         }
         else
@@ -194,6 +240,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
             if (++i >= arguments.size())
                 throw UserError (name + " needs a value: " + name + " " + option->valueName);
 
+            context.shownName = name;
             option->apply (context, arguments[i]);
         }
     }
@@ -201,28 +248,56 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments, const juce::
     if (options.showHelp || options.showVersion || options.listPresets)
         return options;
 
+    if (options.batchFile)
+    {
+        checkBatchOptions (options);
+        return options;
+    }
+
+    if (options.job.midiFile && ! options.job.notes.empty())
+        throw UserError ("a MIDI file or --note, not both");
+
     requireInputFor (options, options.output.has_value(), "-o");
     requireInputFor (options, options.plot.has_value(), "--plot");
     requireInputFor (options, options.measureLoudness, "--loudness");
 
-    if (! options.input && ! options.savePatch)
+    if (! hasInput (options) && ! options.savePatch)
         throw UserError ("no MIDI file given (see --help)");
 
-    if (options.input && ! options.output)
-        options.output = NamedFile (options.input->withFileExtension ("wav"));
+    if (! options.output && ! options.job.notes.empty())
+        throw UserError ("--note needs an output: -o FILE");
+
+    if (options.job.midiFile && ! options.output)
+        options.output = NamedFile (options.job.midiFile->withFileExtension ("wav"));
 
     checkFilesOfTheRun (options);
 
     if (options.output)
-    {
-        options.outputFormat = &audioFileFormatFor (*options.output);
-        options.bitsPerSample = bitsPerSampleFor (*options.outputFormat, options.askedBitsPerSample);
-    }
+        chooseOutputFormat (options);
 
     if (options.plot)
         checkPlotName (*options.plot);
 
     return options;
+}
+
+bool applyJobOption (RenderOptions& options, const juce::String& name, const juce::String& text,
+                     const juce::File& folder, const juce::String& shownName)
+{
+    static const juce::StringArray jobOptions { "note", "rate", "block", "channels", "format", "tail", "set", "preset", "patch" };
+
+    if (! jobOptions.contains (name))
+        return false;
+
+    Context context { options, folder, shownName };
+    findOption ("--" + name)->apply (context, text);
+    return true;
+}
+
+void chooseOutputFormat (RenderOptions& options)
+{
+    options.outputFormat = &audioFileFormatFor (*options.output);
+    options.bitsPerSample = bitsPerSampleFor (*options.outputFormat, options.askedBitsPerSample);
 }
 
 juce::String usageText (const juce::StringArray& parameterLines)
@@ -232,6 +307,9 @@ juce::String usageText (const juce::StringArray& parameterLines)
     const auto waveformExample = juce::String (ParamID::osc1Waveform) + "=" + ParamChoices::oscillatorWaveforms[3];
 
     return juce::String (R"(Usage: brulk-render song.mid [-o song.wav] [options]
+       brulk-render --note START,LENGTH,KEY [--note ...] -o FILE [options]
+       brulk-render --batch jobs.jsonl --out-dir DIR [-j N] [options]
+       brulk-render --make-jobs [presets=all] [keys=36-48] [length=1] [velocity=100] > jobs.jsonl
 
 Plays every note of a Standard MIDI File (type 0 or 1, all tracks, any channel) through the
 Brulk Bass instrument, offline, and writes a sound file.
@@ -247,6 +325,9 @@ Brulk Bass instrument, offline, and writes a sound file.
       --tail SECONDS     longest ring-out after the last note event (default )" + formatNumber (RenderSettings{}.maxTailSeconds) + R"(); it
                          ends sooner once the output stays below )" + formatNumber (quietLevelDecibels) + R"( dBFS for )" + formatNumber (quietSeconds) + R"( s,
                          and a sound still ringing at its end fades out over )" + formatNumber (tailFadeSeconds * 1000.0) + R"( ms
+      --note START,LENGTH,KEY[,VELOCITY]
+                         plays a note instead of a MIDI file: start and length in seconds,
+                         MIDI key, velocity (default 100); repeatable
       --set ID=VALUE     sets a parameter in its own units, e.g. )" + cutoffExample + R"( or
                          )" + waveformExample + R"(; repeatable, applied after the patches
       --preset NAME      starts from a factory preset, named in any case; applied before
@@ -264,6 +345,22 @@ Brulk Bass instrument, offline, and writes a sound file.
                          below
       --loudness         prints the render's integrated loudness (EBU R128) and true
                          peak, also with --quiet
+      --batch FILE       renders the jobs of a batch file, one JSON object a line, e.g.
+                         {"notes": [[0, 1, 36]], "preset": "Wobble", "output": "w36.wav"}
+                         {"midi": "song.mid", "set": {"filter_cutoff": 400}, "rate": 44100}
+                         keys: midi or notes ([start, length, key(, velocity)] each),
+                         preset, patch (a file or a list), set (an object), rate, block,
+                         channels, format, tail, output (default job-LINE.wav); files
+                         read are taken from the batch file's folder. The options above
+                         given with --batch apply to every job. A job that cannot be
+                         rendered is reported with its line and the others go on (exit
+                         status 1); DIR/summary.jsonl lists each job's output or error
+      --out-dir DIR      the folder the batch's outputs are written in, and only there
+      --make-jobs FIELD=VALUE...
+                         writes a batch file's lines: a note of the length on each of the
+                         keys (a range like 36-48, or a list) with each of the presets
+                         ("all", or names with commas between), named PRESET-KEY.wav
+  -j, --jobs N           jobs rendered at once (default: one per core)
   -q, --quiet            prints nothing but errors (and the loudness, if asked for)
   -h, --help             shows this text
       --version          shows the version

@@ -1,14 +1,15 @@
-#include "AudioFileFormat.h"
+#include "BatchRun.h"
 #include "CommandLine.h"
 #include "FactoryPresets.h"
+#include "Interruption.h"
+#include "JobMaker.h"
 #include "LoudnessMeter.h"
-#include "NoteSchedule.h"
 #include "NumberText.h"
-#include "OfflineRender.h"
 #include "OutputFile.h"
 #include "ParameterSettings.h"
 #include "PatchFile.h"
 #include "ProgressBar.h"
+#include "RenderJob.h"
 #include "RenderPlot.h"
 #include "UserError.h"
 
@@ -17,23 +18,10 @@
 
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 namespace
 {
-volatile std::sig_atomic_t interrupted = 0;
-
-void noteInterruption (int)
-{
-    interrupted = 1;
-}
-
-// Ctrl-C and termination stop the render between blocks, so the partial outputs are removed.
-void stopCleanlyOnSignals()
-{
-    std::signal (SIGINT, noteInterruption);
-    std::signal (SIGTERM, noteInterruption);
-}
-
 // Where the tool tells what it did: the standard output, unless a file is written there.
 std::ostream& messages (const RenderOptions& options)
 {
@@ -66,25 +54,20 @@ juce::String loudnessText (const LoudnessMeter& meter)
          + ", true peak " + decibels (meter.truePeakDecibels()) + " dBTP, sample peak " + decibels (meter.samplePeakDecibels()) + " dBFS";
 }
 
-RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::MidiFile& midi, const RenderOptions& options,
+RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const std::vector<ScheduledEvent>& events, const RenderOptions& options,
                             OutputFile& audioFile, OutputFile* plotFile)
 {
-    const auto events = scheduleNoteEvents (midi, options.render.sampleRate);
-    auto writer = createAudioFileWriter (*options.outputFormat, audioFile.openStream(), options.render.sampleRate,
-                                         options.render.numChannels, options.bitsPerSample);
+    const auto& settings = options.job.render;
     std::vector<float> mix;
     std::optional<LoudnessMeter> meter;
     ProgressBar progressBar (! options.quiet);
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
 
     if (options.measureLoudness)
-        meter.emplace (options.render.sampleRate, options.render.numChannels);
+        meter.emplace (settings.sampleRate, settings.numChannels);
 
-    const auto writeBlock = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
+    const auto alsoSend = [&] (const juce::AudioBuffer<float>& audio, int numSamples)
     {
-        writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
-        audioFile.throwIfFailed();
-
         if (plotFile != nullptr)
             appendMonoMix (mix, audio, numSamples);
 
@@ -95,20 +78,17 @@ RenderResult renderToFiles (BrulkBassAudioProcessor& processor, const juce::Midi
     const auto keepGoing = [&] (double fraction)
     {
         progressBar.update (fraction);
-        return interrupted == 0;
+        return ! interruptionAsked();
     };
 
-    const auto numSamples = renderOffline (processor, events, options.render, writeBlock, keepGoing);
+    const auto numSamples = renderToAudioFile (processor, events, settings, *options.outputFormat, options.bitsPerSample,
+                                               audioFile, alsoSend, keepGoing);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-
-    // The writers finish their files as they go: headers, the last frames, the stream's end.
-    writer.reset();
-    audioFile.throwIfFailed();
 
     if (plotFile != nullptr)
     {
-        const auto title = options.input->getFileName() + "  |  " + formatNumber (options.render.sampleRate) + " Hz";
-        const auto image = drawRenderPlot (mix, options.render.sampleRate, title);
+        const auto title = (options.job.midiFile ? options.job.midiFile->getFileName() : juce::String ("notes")) + "  |  " + formatNumber (settings.sampleRate) + " Hz";
+        const auto image = drawRenderPlot (mix, settings.sampleRate, title);
         plotFile->write ([&image] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
     }
 
@@ -123,17 +103,8 @@ juce::String describeWritten (const NamedFile& file)
 
 int run (const RenderOptions& options)
 {
-    const auto midi = options.input ? readMidiFile (*options.input) : juce::MidiFile();
     BrulkBassAudioProcessor processor;
-
-    if (options.preset)
-        applyPatch (processor, *findFactoryPreset (*options.preset).patch);
-
-    for (const auto& patch : options.patches)
-        loadPatch (processor, patch);
-
-    for (const auto& setting : options.settings)
-        applySetting (processor, setting);
+    const auto events = prepareJob (processor, options.job);
 
     // Every destination is checked before the render starts, and nothing is put in place before
     // everything has been written.
@@ -151,7 +122,7 @@ int run (const RenderOptions& options)
     std::optional<RenderResult> result;
 
     if (audioFile)
-        result = renderToFiles (processor, midi, options, *audioFile, plotFile ? &*plotFile : nullptr);
+        result = renderToFiles (processor, events, options, *audioFile, plotFile ? &*plotFile : nullptr);
 
     if (patchFile)
         patchFile->write ([text = patchDocument (processor)] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
@@ -162,7 +133,7 @@ int run (const RenderOptions& options)
 
     if (result)
     {
-        const auto audioSeconds = (double) result->numSamples / options.render.sampleRate;
+        const auto audioSeconds = (double) result->numSamples / options.job.render.sampleRate;
         say (options, "Wrote " + describeWritten (*options.output) + ": " + juce::String (audioSeconds, 2) + " s of audio, rendered in "
                           + juce::String (result->seconds, 2) + " s (" + juce::String (audioSeconds / result->seconds, 1) + " x real time)");
 
@@ -177,12 +148,37 @@ int run (const RenderOptions& options)
 
     return 0;
 }
+int runBatchFile (const RenderOptions& options)
+{
+    const auto jobs = readBatchFile (*options.batchFile, *options.outFolder, options);
+    const auto numThreads = options.numThreads > 0 ? options.numThreads : (int) std::max (1u, std::thread::hardware_concurrency());
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto outcomes = runBatch (jobs, numThreads, ! options.quiet);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+
+    const NamedFile summaryName (options.outFolder->getChildFile (batchSummaryName));
+    OutputFile summary (summaryName);
+    summary.write ([text = summaryOf (outcomes)] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
+    summary.commit();
+
+    const auto numFailed = std::count_if (outcomes.begin(), outcomes.end(), [] (const BatchOutcome& o) { return o.error.isNotEmpty(); });
+
+    for (const auto& outcome : outcomes)
+        if (outcome.error.isNotEmpty())
+            std::cerr << "brulk-render: line " << outcome.line << ": " << outcome.error << std::endl;
+
+    say (options, "Rendered " + juce::String ((juce::int64) (outcomes.size() - (size_t) numFailed)) + " of " + juce::String ((juce::int64) outcomes.size())
+                      + " jobs into " + quoted (*options.outFolder) + " in " + juce::String (seconds, 2) + " s on " + juce::String (numThreads)
+                      + " threads; " + juce::String ((juce::int64) numFailed) + " failed. Each job's output or error: " + summaryName.describe());
+
+    return numFailed == 0 ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    stopCleanlyOnSignals();
+    handleInterruptions();
 
     // A reader that goes away, or a limit on the size of files, is a failed write to report, not a
     // reason to end without a word.
@@ -191,6 +187,12 @@ int main (int argc, char* argv[])
 
     try
     {
+        if (argc > 1 && juce::String (argv[1]) == "--make-jobs")
+        {
+            std::cout << makeJobs (juce::StringArray (argv + 2, argc - 2));
+            return 0;
+        }
+
         const auto options = parseCommandLine (juce::StringArray (argv + 1, argc - 1),
                                                juce::File::getCurrentWorkingDirectory());
 
@@ -213,7 +215,7 @@ int main (int argc, char* argv[])
             return 0;
         }
 
-        return run (options);
+        return options.batchFile ? runBatchFile (options) : run (options);
     }
     catch (const UserError& error)
     {

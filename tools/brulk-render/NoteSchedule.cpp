@@ -1,5 +1,6 @@
 #include "NoteSchedule.h"
 
+#include "InputFile.h"
 #include "NumberText.h"
 #include "TempoMap.h"
 #include "UserError.h"
@@ -43,14 +44,7 @@ bool comesBefore (const ScheduledEvent& a, const ScheduledEvent& b)
 
 juce::MidiFile readMidiFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw UserError ("cannot read " + quoted (file) + ": no such file");
-
-    juce::FileInputStream stream (file);
-
-    if (stream.failedToOpen())
-        throw UserError ("cannot read " + quoted (file) + ": " + stream.getStatus().getErrorMessage());
-
+    juce::MemoryInputStream stream (readInputFile (file, largestMidiFileBytes, quoted (file)), true);
     return readMidiFile (stream, quoted (file));
 }
 
@@ -88,6 +82,41 @@ std::vector<ScheduledEvent> scheduleNoteEvents (const juce::MidiFile& file, doub
     {
         events.push_back ({ std::llround (tempoMap.secondsAt (message.getTimeStamp()) * sampleRate), message });
     });
+
+    std::stable_sort (events.begin(), events.end(), comesBefore);
+    return events;
+}
+
+void checkPlayedNote (const PlayedNote& note)
+{
+    const auto end = note.startSeconds + note.lengthSeconds;
+
+    if (! std::isfinite (end) || note.startSeconds < 0.0)
+        throw UserError ("a note starts at " + formatNumber (note.startSeconds) + " s; notes start at 0 s or later");
+
+    if (! (note.lengthSeconds > 0.0))
+        throw UserError ("a note lasts " + formatNumber (note.lengthSeconds) + " s; notes last longer than 0 s");
+
+    if (end > longestMidiFileSeconds)
+        throw UserError ("a note ends after " + formatNumber (longestMidiFileSeconds / secondsPerHour) + " hours, the longest brulk-render plays");
+
+    if (note.key < 0 || note.key > 127)
+        throw UserError ("a note has key " + juce::String (note.key) + "; keys go from 0 to 127");
+
+    if (note.velocity < 1 || note.velocity > 127)
+        throw UserError ("a note has velocity " + juce::String (note.velocity) + "; velocities go from 1 to 127");
+}
+
+std::vector<ScheduledEvent> scheduleNotes (const std::vector<PlayedNote>& notes, double sampleRate)
+{
+    std::vector<ScheduledEvent> events;
+    const auto sampleAt = [sampleRate] (double seconds) { return std::llround (seconds * sampleRate); };
+
+    for (const auto& note : notes)
+    {
+        events.push_back ({ sampleAt (note.startSeconds), juce::MidiMessage::noteOn (1, note.key, (juce::uint8) note.velocity) });
+        events.push_back ({ sampleAt (note.startSeconds + note.lengthSeconds), juce::MidiMessage::noteOff (1, note.key) });
+    }
 
     std::stable_sort (events.begin(), events.end(), comesBefore);
     return events;

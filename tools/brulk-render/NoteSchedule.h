@@ -21,6 +21,23 @@ inline constexpr juce::int64 largestMidiFileBytes = 16 * 1024 * 1024;
 juce::MidiFile readMidiFile (const juce::File& file);
 juce::MidiFile readMidiFile (juce::InputStream& stream, const juce::String& shownName);
 
+// A note given by its times rather than in a MIDI file.
+struct PlayedNote
+{
+    double startSeconds;
+    double lengthSeconds;
+    int key;           // MIDI key, 0 to 127
+    int velocity = 100; // 1 to 127
+};
+
+// Throws a UserError naming what is wrong with the note: a time before the start or that is not a
+// number, no length, a key or velocity out of range, an end beyond the longest a render may play.
+void checkPlayedNote (const PlayedNote& note);
+
+// The notes' note-ons and note-offs on channel 1, placed on the nearest sample and ordered as a
+// MIDI file's are below.
+std::vector<ScheduledEvent> scheduleNotes (const std::vector<PlayedNote>& notes, double sampleRate);
+
 // Every note-on and note-off of every track, whatever its channel, placed on the nearest sample
 // through the file's tempo map and merged in time order. At one sample note-offs come before
 // note-ons, so a note ending where the same note starts again does not cut the new one short;

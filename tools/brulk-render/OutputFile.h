@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interruption.h"
 #include "NamedFile.h"
 
 #include <functional>
@@ -48,6 +49,7 @@ private:
     void replaceDestination();
     void sendToDestination();
 
+    OutputInProgress inProgress; // first made, last gone: it covers the temporary file's life
     NamedFile destination;
     const bool writeThrough;       // to a device, a FIFO or the standard output
     std::filesystem::path target;  // where a replacement goes, or the file written through

@@ -33,7 +33,7 @@ ProgressBar::~ProgressBar()
         std::fputs ("\r\033[K", stderr);
 }
 
-void ProgressBar::update (double fraction)
+void ProgressBar::update (double fraction, const juce::String& detail)
 {
     if (! enabled)
         return;
@@ -44,16 +44,17 @@ void ProgressBar::update (double fraction)
         return;
 
     lastDrawMs = now;
-    draw (juce::jlimit (0.0, 1.0, fraction), (now - startMs) / 1000.0);
+    draw (juce::jlimit (0.0, 1.0, fraction), (now - startMs) / 1000.0, detail);
 }
 
-void ProgressBar::draw (double fraction, double elapsedSeconds)
+void ProgressBar::draw (double fraction, double elapsedSeconds, const juce::String& detail)
 {
     const auto filled = juce::roundToInt (fraction * barWidth);
     const auto remainingSeconds = fraction > 0.0 ? elapsedSeconds * (1.0 - fraction) / fraction : 0.0;
 
     const auto line = "\r[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", barWidth - filled)
                     + "] " + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + "%  "
+                    + (detail.isEmpty() ? juce::String() : detail + ", ")
                     + minutesAndSeconds (elapsedSeconds) + " elapsed, " + minutesAndSeconds (remainingSeconds) + " left";
 
     std::fputs (line.toRawUTF8(), stderr);

@@ -10,10 +10,11 @@ public:
     explicit ProgressBar (bool wanted);
     ~ProgressBar();
 
-    void update (double fraction);
+    // The detail, such as counts, is shown after the percentage.
+    void update (double fraction, const juce::String& detail = {});
 
 private:
-    void draw (double fraction, double elapsedSeconds);
+    void draw (double fraction, double elapsedSeconds, const juce::String& detail);
 
     const bool enabled;
     const double startMs;
