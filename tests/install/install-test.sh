@@ -122,15 +122,16 @@ written = numpy.frombuffer(data[data.index(b\"data\") + 8:], \"<f4\").reshape(-1
 assert numpy.array_equal(written, brulk.render(preset=\"Wobble\", notes=[(0, 0.5, 36)]))
 "' > "$home/python.log" 2>&1 || { cat "$home/python.log"; fail "brulk.render does not give the samples brulk-render writes"; }
 
-# The README's uninstall command leaves nothing of the instrument behind, the settings file the
-# standalone application keeps included.
-mkdir -p "$home/.config"
+# The README's two uninstall commands, the instrument's and then your own things', leave nothing of
+# the instrument behind, the settings file the standalone application keeps included.
+mkdir -p "$home/.config" "$home/.local/share/Brulk Bass/Patches"
 echo "settings" > "$home/.config/Brulk Bass.settings"
-in_new_shell 'rm -rf ~/.vst3/"Brulk Bass.vst3" ~/.vst3/presets/Qorvandel/"Brulk Bass" ~/.lv2/"Brulk Bass.lv2" \
-       ~/.local/bin/brulk-bass ~/.local/bin/brulk-render ~/.local/share/applications/brulk-bass.desktop \
-       ~/.local/share/icons/hicolor/scalable/apps/brulk-bass.svg ~/.local/share/man/man1/brulk-bass.1.gz \
-       ~/.local/share/man/man1/brulk-render.1.gz ~/.config/"Brulk Bass.settings" \
+echo "<PARAMETERS/>" > "$home/.local/share/Brulk Bass/Patches/Mine.xml"
+in_new_shell 'rm -rf ~/.vst3/"Brulk Bass.vst3" ~/.lv2/"Brulk Bass.lv2" ~/.local/bin/brulk-bass ~/.local/bin/brulk-render \
+       ~/.local/share/applications/brulk-bass.desktop ~/.local/share/icons/hicolor/scalable/apps/brulk-bass.svg \
+       ~/.local/share/man/man1/brulk-bass.1.gz ~/.local/share/man/man1/brulk-render.1.gz \
        "$(/usr/bin/python3 -m site --user-site)/brulk"
+rm -rf ~/.vst3/presets/Qorvandel/"Brulk Bass" ~/.config/"Brulk Bass.settings"* ~/.local/share/"Brulk Bass"
 rmdir --ignore-fail-on-non-empty ~/.vst3/presets/Qorvandel'
 left="$(find "$home" -path "$work" -prune -o \( -iname '*brulk*' -o -iname 'Qorvandel' \) -print)"
 [ -z "$left" ] || fail "the uninstall command left: $left"
