@@ -9,11 +9,6 @@
 
 namespace
 {
-const juce::Identifier parametersType { "PARAMETERS" };
-const juce::Identifier parameterType { "PARAM" };
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
-
 // The one program has a name because hosts and validators reject unnamed programs.
 const juce::String programName { "Init Patch" };
 
@@ -40,14 +35,14 @@ bool isFiniteNumber (const juce::var& value)
 void dropValuesThatAreNotFiniteNumbers (juce::ValueTree& restored)
 {
     for (auto child : restored)
-        if (child.hasProperty (valueProperty) && ! isFiniteNumber (child.getProperty (valueProperty)))
-            child.removeProperty (valueProperty, nullptr);
+        if (child.hasProperty (StateNames::value) && ! isFiniteNumber (child.getProperty (StateNames::value)))
+            child.removeProperty (StateNames::value, nullptr);
 }
 } // namespace
 
 BrulkBassAudioProcessor::BrulkBassAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, parametersType, createParameterLayout())
+      parameters (*this, nullptr, StateNames::root, createParameterLayout())
 {
 }
 
@@ -143,11 +138,11 @@ void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInB
 {
     const auto document = readStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (document.root == nullptr || ! document.root->hasTagName (parametersType))
+    if (document.root == nullptr || ! document.root->hasTagName (StateNames::root))
         return;
 
     // The root's name is matched without regard to case, but saved states always spell it the one way.
-    juce::ValueTree restored (parametersType);
+    juce::ValueTree restored (StateNames::root);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*document.root), nullptr);
     dropValuesThatAreNotFiniteNumbers (restored);
     keepParametersTheStateLacks (restored);
@@ -169,12 +164,12 @@ void BrulkBassAudioProcessor::keepParametersTheStateLacks (juce::ValueTree& rest
 
     for (const auto& id : identifiers)
     {
-        if (restored.getChildWithProperty (idProperty, id).isValid())
+        if (restored.getChildWithProperty (StateNames::id, id).isValid())
             continue;
 
-        juce::ValueTree child (parameterType);
-        child.setProperty (idProperty, id, nullptr);
-        child.setProperty (valueProperty, (double) parameters.getRawParameterValue (id)->load(), nullptr);
+        juce::ValueTree child (StateNames::parameter);
+        child.setProperty (StateNames::id, id, nullptr);
+        child.setProperty (StateNames::value, (double) parameters.getRawParameterValue (id)->load(), nullptr);
         restored.appendChild (child, nullptr);
     }
 }
