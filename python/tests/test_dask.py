@@ -49,7 +49,7 @@ def test_the_cluster_writes_the_files_brulk_render_writes(client, tmp_path, brul
 
 @pytest.mark.parametrize("outputs, message", [
     (["../a.wav"], "job 1: output '../a.wav' is not a name inside the output folder"),
-    (["/tmp/a.wav"], "job 1: output '/tmp/a.wav' is not a name inside the output folder"),
+    (["/elsewhere/a.wav"], "job 1: output '/elsewhere/a.wav' is not a name inside the output folder"),
     (["a.wav", "a.wav"], "job 2: output 'a.wav' is also job 1's"),
 ])
 def test_outputs_stay_inside_the_folder_and_apart(client, tmp_path, outputs, message):

@@ -132,7 +132,7 @@ TEST_F (Batch, ReportsEachBadJobWithItsLineAndRendersTheOthers)
         { R"({"preset": "Wobble"})", "a job plays either a MIDI file (\"midi\") or notes (\"notes\")" },
         { R"({"notes": [[0, 0.5, 36]], "patch": "gone.xml"})", "cannot read patch '" + path ("gone.xml") + "': no such file" },
         { R"({"notes": [[0, 0.5, 36]], "format": "32f", "output": "a.flac"})", "FLAC files take --format 16 or 24, got 32f" },
-        { R"({"notes": [[0, 0.5, 36]], "output": "/tmp/a.wav"})", "output '/tmp/a.wav' is not a name inside the output folder" },
+        { R"({"notes": [[0, 0.5, 36]], "output": "/elsewhere/a.wav"})", "output '/elsewhere/a.wav' is not a name inside the output folder" },
         { R"({"notes": [[0, 0.5, 36]], "output": "x/../../a.wav"})", "output 'x/../../a.wav' has a '..' in it; outputs stay inside the output folder" },
         { R"({"notes": [[0, 0.5, 36]], "output": "up/a.wav"})", "output 'up/a.wav' leads outside the output folder through a link" },
         { R"({"notes": [[0, 0.5, 36]], "output": "second.ogg"})", "cannot write '" + out().getChildFile ("second.ogg").getFullPathName() + "': line 2 writes it" },

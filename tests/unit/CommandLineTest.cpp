@@ -19,7 +19,7 @@ TEST (CommandLine, TakesItsOptionsAndRefusesAnythingElse)
         { { "--preset", "brulk growl", "--verbose" }, false, false, true, false, "brulk growl", nullptr, "" },
         { { "--preset=Wobble" }, false, false, false, false, "Wobble", nullptr, "" },
         { { "--patch", "mine.xml" }, false, false, false, false, nullptr, "/home/player/sounds/mine.xml", "" },
-        { { "--patch=/tmp/a b.vstpreset" }, false, false, false, false, nullptr, "/tmp/a b.vstpreset", "" },
+        { { "--patch=/media/player/a b.vstpreset" }, false, false, false, false, nullptr, "/media/player/a b.vstpreset", "" },
         { { "--verbose", "-v" }, false, false, true, false, nullptr, nullptr,
           "brulk-bass: unknown argument '-v' (brulk-bass --help lists the options)" },
         { { "song.mid" }, false, false, false, false, nullptr, nullptr,
