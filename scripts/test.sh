@@ -26,15 +26,17 @@ sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CX
            "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir")
 common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer"
 
-# The editor tests and the host test need a display; a virtual one serves.
-run_tests() { xvfb-run -a ctest --test-dir "$1" --output-on-failure --parallel 2 "${@:2}"; }
+# The editor tests and the host test need a display; a virtual one serves. It must not reset when its
+# last client leaves: a test connecting during the reset would lose its connection and die of SIGPIPE.
+on_virtual_display() { xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"; }
+run_tests() { on_virtual_display ctest --test-dir "$1" --output-on-failure --parallel 2 "${@:2}"; }
 
 scripts/configure.sh
 cmake --build build --parallel 2
 run_tests build
 tests/install/install-test.sh
 (cd build && cpack > /dev/null)
-xvfb-run -a tests/package/package-test.sh build/tests/brulk_host_tests_artefacts/Release/brulk_host_tests
+on_virtual_display tests/package/package-test.sh build/tests/brulk_host_tests_artefacts/Release/brulk_host_tests
 
 if $quick; then
     exit 0
@@ -52,4 +54,4 @@ tsan_flags="$common_flags -fsanitize=thread"
 scripts/configure.sh build-tsan "${sanitized[@]}" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags"
 cmake --build build-tsan --parallel 2 --target brulk_thread_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 xvfb-run -a build-tsan/tests/threads/brulk_thread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 on_virtual_display build-tsan/tests/threads/brulk_thread_tests

@@ -3,6 +3,17 @@
 
 #include <public.sdk/source/common/memorystream.h>
 
+#include <csignal>
+
+// This program hosts the plug-ins of every test in it, and like a desktop host it ignores SIGPIPE:
+// a write to a connection whose other end has gone (the display's, or a framework's internal one)
+// then fails where it happens instead of ending every test at once.
+struct HostSignals : ::testing::Environment
+{
+    void SetUp() override { std::signal (SIGPIPE, SIG_IGN); }
+};
+
+static const auto* const hostSignals = ::testing::AddGlobalTestEnvironment (new HostSignals);
 
 TEST_F (LoadedPlugin, FindsOneInstrumentWithItsIdentity)
 {

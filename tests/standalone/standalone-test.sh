@@ -171,7 +171,7 @@ echo "--preset: each category's first preset played and kept: $(paste -sd, "$hom
 # above it for a title bar and in the proportions of the window at 100 % (1400 x 1034); on a
 # large screen it is drawn at the zoom kept.
 on_screen() {
-    xvfb-run -a -s "-screen 0 ${1}x24" bash "$0" "$application" "$renderer" --window-on "$1" "$2" || fail "the run on a $1 screen failed"
+    xvfb-run -a -s "-screen 0 ${1}x24 -noreset" bash "$0" "$application" "$renderer" --window-on "$1" "$2" || fail "the run on a $1 screen failed"
 }
 read -r width height x y <<< "$(on_screen 1366x768 200)"
 [ "$x" -ge 0 ] && [ $((x + width)) -le 1366 ] && [ "$y" -ge 30 ] && [ $((y + height)) -le 768 ] \
