@@ -3,6 +3,7 @@
 #include "ExactlyEqual.h"
 #include "engine/ChunkValues.h"
 #include "engine/NoteHandling.h"
+#include "engine/Tanh.h"
 #include "engine/VoiceGroups.h"
 
 #include <algorithm>
@@ -25,15 +26,39 @@ void writeChannels (float* first, float* second, const float* samples, int lengt
         if (channel != nullptr)
             std::copy_n (samples, length, channel);
 }
+
+// A chunk's mix through the shaper, in mix, the shaper's tanhs taken all at once (in tanhs); none
+// where the shaper leaves the mix as it is throughout.
+template <typename Mix>
+const float* shapedMix (const Track<Shaper>& shaper, Mix&& mixAt, float* mix, float* tanhs, int length) noexcept
+{
+    const auto shaperAt = shaper.reader();
+
+    if (shaper.steady && ! shaperAt[0].active)
+        return nullptr;
+
+    for (int i = 0; i < length; ++i)
+    {
+        mix[i] = mixAt (i);
+        tanhs[i] = shaperAt[i].drive (mix[i]);
+    }
+
+    tanhsOf (tanhs, length);
+
+    for (int i = 0; i < length; ++i)
+        mix[i] = shaperAt[i].mix (mix[i], tanhs[i]);
+
+    return mix;
+}
 } // namespace
 
-// The render's work space: the values a chunk shares, the voice groups' own, the voices' sum and
-// the output.
+// The render's work space: the values a chunk shares, the voice groups' own, the voices' sum, the
+// mix that enters the filter (and its shaper's tanhs) and the output.
 struct SynthEngine::Renderer
 {
     ChunkValues values;
     VoiceGroups groups;
-    std::array<float, chunkLength> voiceSum {}, output {};
+    std::array<float, chunkLength> voiceSum {}, mix {}, tanhs {}, output {};
 };
 
 SynthEngine::SynthEngine() : renderer (std::make_unique<Renderer>()) {}
@@ -208,18 +233,17 @@ void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* 
     const auto noiseLevel = values.ramp (Ramp::noiseLevel).reader();
     const auto noiseCoefficient = values.noiseCoefficient.reader();
     const auto master = values.ramp (Ramp::masterLevel).reader();
-    const auto mixShaper = values.mixShaper.reader();
     NoiseSource::Run noise (state.noise);
 
     // The noise joins the voices, the sum is shaped, filtered with the drive compensated, and
     // scaled by the master level.
+    const auto voicesAndNoise = [&] (int i) { return sum[(size_t) i] + noise.next (noiseCoefficient[i]) * noiseLevel[i]; };
+    const auto* shaped = shapedMix (values.mixShaper, voicesAndNoise, renderer->mix.data(), renderer->tanhs.data(), length);
+
     const auto outputLoop = [&] (auto&& filtered)
     {
         for (int i = 0; i < length; ++i)
-        {
-            const auto mix = mixShaper[i] (sum[(size_t) i] + noise.next (noiseCoefficient[i]) * noiseLevel[i]);
-            output[(size_t) i] = outputSample (master[i], filtered (mix, i));
-        }
+            output[(size_t) i] = outputSample (master[i], filtered (shaped != nullptr ? shaped[i] : voicesAndNoise (i), i));
     };
 
     // Steady inputs give the filter the same settings at every sample: they are set once, and the
@@ -234,14 +258,14 @@ void SynthEngine::renderOutput (const LfoRouting& routing, float* first, float* 
     {
         const auto compensation = applyFilterSettings (filterSettingsAt (routing, 0));
         LadderLowPass::Run filter (state.filter);
-        outputLoop ([&] (float mix, int) { return filter.next (mix) * compensation; });
+        outputLoop ([&] (float in, int) { return filter.next (in) * compensation; });
     }
     else
     {
-        outputLoop ([&] (float mix, int i)
+        outputLoop ([&] (float in, int i)
         {
             const auto compensation = applyFilterSettings (filterSettingsAt (routing, i));
-            return state.filter.processSample (mix) * compensation;
+            return state.filter.processSample (in) * compensation;
         });
     }
 

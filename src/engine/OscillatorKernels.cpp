@@ -1,39 +1,13 @@
 #include "OscillatorKernels.h"
 
 #include "ExactlyEqual.h"
+#include "VectorTargets.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#if defined (__x86_64__) || defined (_M_X64)
- #include <emmintrin.h>
- #define BRULK_SSE2 1
-#else
- #define BRULK_SSE2 0
-#endif
-
-// GCC and Clang compile the AVX2 and AVX-512 paths in functions of their own, for those
-// instructions and their fused multiply-add.
-#if BRULK_SSE2 && (defined (__GNUC__) || defined (__clang__))
- #include <immintrin.h>
- #define BRULK_AVX2 1
- #define BRULK_AVX2_FUNCTION __attribute__ ((target ("avx2,fma")))
- #define BRULK_AVX512_FUNCTION __attribute__ ((target ("avx512f,avx512dq,avx2,fma")))
-#else
- #define BRULK_AVX2 0
-#endif
-
-// A kernel's steps are inlined into the function of their vector path in every build, optimised or
-// not: code compiled for AVX2 (or AVX-512) and code that is not pass those registers differently,
-// so no call between them may take or return one.
-#if defined (__GNUC__) || defined (__clang__)
- #define BRULK_KERNEL_STEP inline __attribute__ ((always_inline))
-#else
- #define BRULK_KERNEL_STEP __forceinline
-#endif
 
 namespace
 {
@@ -49,8 +23,9 @@ const bool processorHasAvx2 = []
 const bool processorHasAvx512 = processorHasAvx2 && __builtin_cpu_supports ("avx512f") != 0
                                 && __builtin_cpu_supports ("avx512dq") != 0;
 #endif
+} // namespace
 
-[[maybe_unused]] bool mayTake (VectorPath path) noexcept
+bool mayTakeVectorPath (VectorPath path) noexcept
 {
    #if BRULK_AVX2
     if ((path == VectorPath::avx2 && ! processorHasAvx2) || (path == VectorPath::avx512 && ! processorHasAvx512))
@@ -59,6 +34,9 @@ const bool processorHasAvx512 = processorHasAvx2 && __builtin_cpu_supports ("avx
 
     return widestPath.load (std::memory_order_relaxed) >= path;
 }
+
+namespace
+{
 
 //==============================================================================
 // One double, with the operations the kernels need of a lane type: the path without vectors.
@@ -505,25 +483,25 @@ void runPhasesOnAPath (GroupValues& phases, const GroupValues& fixedStep, const 
     if constexpr (voices == 1)
     {
        #if BRULK_AVX2
-        if (mayTake (VectorPath::avx2))
+        if (mayTakeVectorPath (VectorPath::avx2))
             return runVoicePhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
        #endif
 
        #if BRULK_SSE2
-        if (mayTake (VectorPath::sse2))
+        if (mayTakeVectorPath (VectorPath::sse2))
             return runVoicePhasesInLanes<Sse2Lanes, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
        #endif
     }
 
    #if BRULK_AVX2
     if constexpr (voices % Avx2Lanes::width == 0)
-        if (mayTake (VectorPath::avx2))
+        if (mayTakeVectorPath (VectorPath::avx2))
             return runPhasesInAvx2Lanes<fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
    #endif
 
    #if BRULK_SSE2
     if constexpr (voices % Sse2Lanes::width == 0)
-        if (mayTake (VectorPath::sse2))
+        if (mayTakeVectorPath (VectorPath::sse2))
             return runPhasesInLanes<Sse2Lanes, voices, fixedSteps> (phases, fixedStep, frequencies, sampleRate, rows, length);
    #endif
 
@@ -559,15 +537,15 @@ void sinesOfPhases (const double* phases, float* sines, int length) noexcept
     int i = 0;
 
    #if BRULK_AVX2
-    if (mayTake (VectorPath::avx512))
+    if (mayTakeVectorPath (VectorPath::avx512))
         i = sinesInAvx512Lanes (phases, sines, length);
 
-    if (mayTake (VectorPath::avx2))
+    if (mayTakeVectorPath (VectorPath::avx2))
         i += sinesInAvx2Lanes (phases + i, sines + i, length - i);
    #endif
 
    #if BRULK_SSE2
-    if (mayTake (VectorPath::sse2))
+    if (mayTakeVectorPath (VectorPath::sse2))
         i += sinesInGroups<Sse2Lanes> (phases + i, sines + i, length - i);
    #endif
 

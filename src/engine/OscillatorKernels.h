@@ -28,6 +28,9 @@ enum class VectorPath { none, sse2, avx2, avx512 };
 // the widest), so that tests and measurements reach the narrower ones.
 void limitVectorPath (VectorPath widest) noexcept;
 
+// Whether the kernels may take a path: the processor has it and the limit allows it.
+bool mayTakeVectorPath (VectorPath path) noexcept;
+
 // sin (2 pi phase) narrowed to single precision: exactly (float) std::sin (2 pi phase), mostly
 // without calling it.
 float sineOfPhase (double phase) noexcept;

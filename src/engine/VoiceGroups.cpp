@@ -1,5 +1,6 @@
 #include "VoiceGroups.h"
 
+#include "Tanh.h"
 #include "Waveshaping.h"
 
 #include <algorithm>
@@ -310,10 +311,12 @@ private:
         mixOscillators<lanes> (span);
 
         if constexpr (grinds)
-            forEachValue<lanes> (span, [&] (int i, size_t n) { subMixes[n] = subGrindShape (subMixes[n], values.clampedGrind[i]); });
+            saturate<lanes> (subMixes.data(), span, [&] (int i, float x) { return subGrindDrive (x, values.clampedGrind[i]); },
+                             [&] (int i, float x, float tanhOfDrive) { return subGrindMix (x, values.clampedGrind[i], tanhOfDrive); });
 
         if constexpr (shapes)
-            forEachValue<lanes> (span, [&] (int i, size_t n) { oscMixes[n] = values.voiceShaper[i] (oscMixes[n]); });
+            saturate<lanes> (oscMixes.data(), span, [&] (int i, float x) { return values.voiceShaper[i].drive (x); },
+                             [&] (int i, float x, float tanhOfDrive) { return values.voiceShaper[i].mix (x, tanhOfDrive); });
 
         for (int n = 0; n < count; ++n)
             contributions[(size_t) n] = work.levels[(size_t) n] * (subMixes[(size_t) n] + oscMixes[(size_t) n]);
@@ -331,6 +334,16 @@ private:
 
             sum[i] = total;
         }
+    }
+
+    // Shapes each of the group's mixes around the tanh of its drive, the tanhs taken all at once.
+    template <int lanes, typename Drive, typename Mix>
+    void saturate (float* mixes, int span, Drive&& driveOf, Mix&& mixOf) noexcept
+    {
+        auto* tanhs = work.tanhs.data();
+        forEachValue<lanes> (span, [&] (int i, size_t n) { tanhs[n] = driveOf (i, mixes[n]); });
+        tanhsOf (tanhs, span * lanes);
+        forEachValue<lanes> (span, [&] (int i, size_t n) { mixes[n] = mixOf (i, mixes[n], tanhs[n]); });
     }
 
     // Runs an action on each of the group's values through a chunk, with its sample and its index.

@@ -30,7 +30,7 @@ public:
     // sub-oscillators, and what it adds at each sample.
     struct Work
     {
-        std::array<float, groupValues> levels {}, oscMixes {}, subMixes {}, contributions {};
+        std::array<float, groupValues> levels {}, oscMixes {}, subMixes {}, tanhs {}, contributions {};
         OscillatorRows<double> frequencies {}, phases {};
         OscillatorRows<float> waves {};
     };

@@ -2,6 +2,7 @@
 
 #include "EngineSettings.h"
 #include "OscillatorKernels.h"
+#include "Tanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,10 +74,11 @@ struct Shaper
     {
     }
 
-    float operator() (float x) const noexcept
-    {
-        return active ? x * dry + wet * (std::tanh (x * gain + offset) - offsetTanh) : x;
-    }
+    float operator() (float x) const noexcept { return mix (x, tanhOf (drive (x))); }
+
+    // The two halves of S, for callers that take the tanh of many drives at once.
+    float drive (float x) const noexcept { return x * gain + offset; }
+    float mix (float x, float tanhOfDrive) const noexcept { return active ? x * dry + wet * (tanhOfDrive - offsetTanh) : x; }
 
     static constexpr float activeAbove = 0.0001f;
 
@@ -90,11 +92,19 @@ float characterShape (float x, float amount) noexcept;
 // The tanh (0.08 a) of an amount's shaper: 0 where the shaper leaves its input as it is.
 float shaperOffsetTanh (float amount) noexcept;
 
-// The sub grind on a voice's sub mix: up to 0.0001 none, above it a tanh saturation of the mix.
-inline float subGrindShape (float subMix, float grind) noexcept
+// The sub grind on a voice's sub mix: up to 0.0001 none, above it a tanh saturation of the mix. In
+// two halves as the shaper's, around the tanh of its drive.
+inline float subGrindDrive (float subMix, float grind) noexcept { return (1.0f + 3.0f * grind) * subMix; }
+
+inline float subGrindMix (float subMix, float grind, float tanhOfDrive) noexcept
 {
     if (! (grind > Shaper::activeAbove))
         return subMix;
 
-    return subMix * (1.0f - 0.22f * grind) + 0.45f * grind * (std::tanh ((1.0f + 3.0f * grind) * subMix) - 0.35f * subMix);
+    return subMix * (1.0f - 0.22f * grind) + 0.45f * grind * (tanhOfDrive - 0.35f * subMix);
+}
+
+inline float subGrindShape (float subMix, float grind) noexcept
+{
+    return subGrindMix (subMix, grind, tanhOf (subGrindDrive (subMix, grind)));
 }
