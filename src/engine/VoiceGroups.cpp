@@ -213,11 +213,24 @@ private:
             for (int i = runs[(size_t) v].heldFrom; i < std::min (allHeld, runs[(size_t) v].worked); ++i)
                 work.levels[(size_t) (i * count + v)] = held[(size_t) v];
 
-        if (count == 1)
-            std::fill (work.levels.begin() + allHeld, work.levels.begin() + length, held[0]);
-        else
-            for (int i = allHeld; i < length; ++i)
-                std::copy_n (held.begin(), count, work.levels.begin() + i * count);
+        // Four values hold a whole number of rows for any group size: the rows are that pattern,
+        // repeated, stored four values at a time where they line up with it.
+        std::array<float, maxGroupVoices> pattern {};
+
+        for (int v = 0; v < maxGroupVoices; ++v)
+            pattern[(size_t) v] = held[(size_t) (v % count)];
+
+        auto n = allHeld * count;
+        const auto end = length * count;
+
+        for (; n < end && n % maxGroupVoices != 0; ++n)
+            work.levels[(size_t) n] = pattern[(size_t) (n % maxGroupVoices)];
+
+        for (; n + maxGroupVoices <= end; n += maxGroupVoices)
+            std::copy (pattern.begin(), pattern.end(), work.levels.begin() + n);
+
+        for (; n < end; ++n)
+            work.levels[(size_t) n] = pattern[(size_t) (n % maxGroupVoices)];
     }
 
     // With the group's glides at rest and every other pitch factor steady, each oscillator advances
