@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExactlyEqual.h"
+#include "VectorPath.h"
 
 #include <algorithm>
 #include <array>
@@ -20,16 +21,6 @@
 
 // 2 pi rounded to single precision, as the slow sines and the noise's tone filter take it.
 inline constexpr float twoPiFloat = 6.2831855f;
-
-// The vector paths, narrowest first.
-enum class VectorPath { none, sse2, avx2, avx512 };
-
-// The kernels take the widest vector path that the processor offers, up to this limit (normally
-// the widest), so that tests and measurements reach the narrower ones.
-void limitVectorPath (VectorPath widest) noexcept;
-
-// Whether the kernels may take a path: the processor has it and the limit allows it.
-bool mayTakeVectorPath (VectorPath path) noexcept;
 
 // sin (2 pi phase) narrowed to single precision: exactly (float) std::sin (2 pi phase), mostly
 // without calling it.

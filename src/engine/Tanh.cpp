@@ -1,6 +1,6 @@
 #include "Tanh.h"
 
-#include "OscillatorKernels.h"
+#include "VectorPath.h"
 #include "VectorTargets.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "engine/OscillatorKernels.h"
 #include "engine/Tanh.h"
+#include "engine/VectorPath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
