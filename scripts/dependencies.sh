@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config patch ccache
     clang libclang-rt-14-dev llvm
     juce-modules-source libexpat1-dev libasound2-dev libjack-jackd2-dev libx11-dev libflac-dev libvorbis-dev
     libgtest-dev libbenchmark-dev
