@@ -43,3 +43,8 @@ TEST (FuzzCases, HostileBlocksLeaveTheInstrumentHealthy)
 {
     replayAll ("process", processArbitraryBlocks);
 }
+
+TEST (FuzzCases, Vst3StatesLeaveTheComponentHealthy)
+{
+    replayAll ("vst3_state", restoreArbitraryVst3State);
+}

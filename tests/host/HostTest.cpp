@@ -1,8 +1,6 @@
 #include "Vst3Bundle.h"
 #include "Watchdog.h"
 
-#include <public.sdk/source/common/memorystream.h>
-
 #include <csignal>
 
 // This program hosts the plug-ins of every test in it, and like a desktop host it ignores SIGPIPE:
@@ -157,24 +155,6 @@ TEST_F (LoadedPlugin, RoundTripsItsStateThroughTheHost)
     const auto reopened = normalisedValues (*other);
     for (int i = 0; i < tableSize; ++i)
         EXPECT_NEAR (reopened[(size_t) i], saved[(size_t) i], 1.0e-6f) << parameterTable[i].id;
-}
-
-// Every saved value the component reports, checked against the table.
-void expectParametersFiniteAndInRange (Steinberg::Vst::IComponent& component)
-{
-    Steinberg::MemoryStream stream;
-    ASSERT_EQ (component.getState (&stream), Steinberg::kResultOk);
-    const auto document = juce::AudioProcessor::getXmlFromBinary (stream.getData(), (int) stream.getSize());
-    ASSERT_NE (document, nullptr);
-
-    for (const auto& p : parameterTable)
-    {
-        const auto* child = document->getChildByAttribute ("id", p.id);
-        ASSERT_NE (child, nullptr) << p.id;
-        // A float value written in decimal, so compared as the float it was.
-        const auto value = (float) child->getDoubleAttribute ("value", std::nan (""));
-        EXPECT_TRUE (std::isfinite (value) && value >= p.minimum && value <= p.maximum) << p.id << " = " << value;
-    }
 }
 
 // Corrupt or hostile project data reaches the component's setState; each block that ever broke or

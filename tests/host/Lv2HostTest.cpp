@@ -1,6 +1,5 @@
 #include "Vst3Bundle.h"
 
-#include <public.sdk/source/common/memorystream.h>
 
 namespace
 {

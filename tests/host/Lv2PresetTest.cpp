@@ -120,3 +120,78 @@ TEST_F (BundleInLilv, EveryFactoryPresetRestoresThePatchsValues)
         }
     }
 }
+
+namespace
+{
+// A state as a host keeps it in a preset or a saved project, holding the given state string.
+juce::String stateHolding (const juce::String& stateString)
+{
+    return "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+           "<urn:brulk-test:state> a pset:Preset ;\n"
+           "    <http://lv2plug.in/ns/lv2core#appliesTo> <" BRULK_LV2_URI "> ;\n"
+           "    state:state [ <" BRULK_LV2_URI ":StateString> \"" + stateString + "\" ] .\n";
+}
+} // namespace
+
+// The framework's client writes its state string as "<byte count>.<characters>". A project damaged
+// on disk or by hand can hold any count: one that does not match the characters is refused, leaving
+// the instance as it was, and the host lives on.
+TEST_F (BundleInLilv, RestoresAWholeStateStringAndRefusesDamagedOnes)
+{
+    auto instance = host.instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    const auto restore = [&] (const juce::String& stateString)
+    {
+        const std::unique_ptr<LilvState, decltype (&lilv_state_free)> state {
+            lilv_state_new_from_string (host.world(), host.map(), stateHolding (stateString).toRawUTF8()), lilv_state_free
+        };
+        ASSERT_NE (state, nullptr);
+        lilv_state_restore (state.get(), instance.get(), nullptr, nullptr, 0, host.features());
+    };
+
+    // A whole string, away from the defaults: the factory preset Wobble's.
+    const auto wobble = presetsNamed ("Wobble");
+    ASSERT_EQ (wobble.size(), 1u);
+    auto other = host.instantiate();
+    ASSERT_NE (other, nullptr);
+    lilv_world_load_resource (host.world(), wobble.front());
+    const std::unique_ptr<LilvState, decltype (&lilv_state_free)> wobbleState {
+        lilv_state_new_from_world (host.world(), host.map(), wobble.front()), lilv_state_free
+    };
+    ASSERT_NE (wobbleState, nullptr);
+    lilv_state_restore (wobbleState.get(), other.get(), nullptr, nullptr, 0, host.features());
+    const auto whole = host.savedBlock (*other);
+    ASSERT_NE (whole, host.savedBlock (*instance));
+
+    restore (whole.toBase64Encoding());
+    const auto restored = host.savedBlock (*instance);
+    ASSERT_EQ (restored, whole);
+
+    const auto characters = whole.toBase64Encoding().fromFirstOccurrenceOf (".", false, false);
+    const juce::String damaged[] = {
+        "-1.AAAA",
+        "18446744073709551615.AAAA",
+        "4294967296.AAAA",
+        "2147483647.AAAA",
+        "99999999999999999999." + characters,
+        juce::String (whole.getSize() + 1) + "." + characters,
+        juce::String (whole.getSize() - 1) + "." + characters,
+        juce::String (whole.getSize()) + "." + characters.dropLastCharacters (1),
+        "+" + juce::String (whole.getSize()) + "." + characters,
+        " " + juce::String (whole.getSize()) + "." + characters,
+        "0x10.AAAAAAAAAAAAAAAAAAAAAA",
+        "3.",
+        "." + characters,
+        characters,
+        "",
+    };
+
+    for (const auto& text : damaged)
+    {
+        SCOPED_TRACE (text.substring (0, 40).toStdString());
+        restore (text);
+        EXPECT_EQ (host.savedBlock (*instance), restored);
+    }
+}

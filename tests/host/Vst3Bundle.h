@@ -3,6 +3,7 @@
 #include "PluginHosting.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <public.sdk/source/common/memorystream.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
@@ -82,4 +83,30 @@ inline Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& insta
     Visitor visitor;
     instance.getExtensions (visitor);
     return visitor.component;
+}
+
+// The instrument's saved parameter document, as the component reports it.
+inline std::unique_ptr<juce::XmlElement> savedDocument (Steinberg::Vst::IComponent& component)
+{
+    Steinberg::MemoryStream stream;
+    if (component.getState (&stream) != Steinberg::kResultOk)
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (stream.getData(), (int) stream.getSize());
+}
+
+// Every saved value the component reports, checked against the table.
+inline void expectParametersFiniteAndInRange (Steinberg::Vst::IComponent& component)
+{
+    const auto document = savedDocument (component);
+    ASSERT_NE (document, nullptr);
+
+    for (const auto& p : parameterTable)
+    {
+        const auto* child = document->getChildByAttribute ("id", p.id);
+        ASSERT_NE (child, nullptr) << p.id;
+        // A float value written in decimal, so compared as the float it was.
+        const auto value = (float) child->getDoubleAttribute ("value", std::nan (""));
+        EXPECT_TRUE (std::isfinite (value) && value >= p.minimum && value <= p.maximum) << p.id << " = " << value;
+    }
 }
