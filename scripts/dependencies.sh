@@ -11,6 +11,7 @@ packages=(
     xvfb xauth fonts-dejavu-core x11-utils lilv-utils liblilv-dev desktop-file-utils
     dpkg-dev help2man lintian flac vorbis-tools
     python3-dev pybind11-dev python3-numpy python3-distributed python3-pytest hyperfine
+    ardour
     "$@"
 )
 

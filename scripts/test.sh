@@ -19,9 +19,10 @@ esac
 scripts/dependencies.sh
 
 runtime_dir=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
-# The Python module is tested in the Release build only: under a sanitizer the interpreter would
-# need the sanitizer's runtime preloaded, and would report its own allocations.
-sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRULK_BUILD_BENCHMARKS=OFF -DBRULK_BUILD_PYTHON=OFF
+# The Python module and the plug-in inside Ardour are tested in the Release build only: under a
+# sanitizer the interpreter and the DAW would need the sanitizer's runtime preloaded, and would report
+# their own allocations.
+sanitized=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRULK_BUILD_BENCHMARKS=OFF -DBRULK_BUILD_PYTHON=OFF -DBRULK_ARDOUR_TESTS=OFF
            "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-rpath,$runtime_dir"
            "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,-rpath,$runtime_dir")
 common_flags="-O1 -gline-tables-only -fno-omit-frame-pointer"
