@@ -1,4 +1,5 @@
 #include "FactoryPresets.h"
+#include "JsonLine.h"
 #include "LoudnessMeter.h"
 #include "OfflineRender.h"
 #include "PatchFile.h"
@@ -672,5 +673,86 @@ TEST_F (RenderTool, ASignalEndsARunWaitingForAnInput)
 
         EXPECT_EQ (verdictOf (command), 128 + c.number);
         EXPECT_EQ (filesInFolder(), before);
+    }
+}
+
+// Names in any script come through whole, whatever the locale: files read and written, a batch's
+// outputs and its summary, and the names quoted back in messages.
+TEST_F (RenderTool, NamesInAnyScriptSurviveWholeInEveryLocale)
+{
+    struct Name { const char* script; juce::String text; };
+    const Name names[] = {
+        { "Cyrillic", juce::String::fromUTF8 ("фраза ♪") },
+        { "CJK", juce::String::fromUTF8 ("低音 ベース") },
+        { "accented Latin", juce::String::fromUTF8 ("bäss façade") },
+        { "combining accents", juce::String::fromUTF8 ("e\xcc\x81te\xcc\x81") },
+        { "emoji", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8 bass") },
+    };
+
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        for (const auto& name : names)
+        {
+            SCOPED_TRACE (juce::String (locale) + ", " + name.script);
+            folder.deleteRecursively();
+            ASSERT_TRUE (folder.createDirectory());
+
+            const auto in = [this] (const juce::String& file) { return folder.getChildFile (file).getFullPathName(); };
+            const auto run = [locale] (const juce::StringArray& arguments)
+            {
+                juce::StringArray command { "env", juce::String ("LC_ALL=") + locale, BRULK_RENDER_TOOL };
+                command.addArray (arguments);
+                return runCommand (command);
+            };
+
+            const auto& n = name.text;
+            const auto midi = oneNote().bytes (0);
+            folder.getChildFile (n + ".mid").replaceWithData (midi.getData(), midi.getSize());
+            folder.getChildFile (n + ".xml").replaceWithText ("<PARAMETERS><PARAM id=\"legato\" value=\"on\"/></PARAMETERS>");
+
+            const auto rendered = run ({ in (n + ".mid"), "-o", in (n + " out.flac"), "--patch", in (n + ".xml"),
+                                         "--save-patch", in (n + " saved.xml"), "--tail", "0.2" });
+            ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+            EXPECT_TRUE (rendered.output.startsWith ("Wrote " + in (n + " out.flac") + ": ")) << rendered.output;
+            EXPECT_TRUE (rendered.output.endsWith ("\nWrote " + in (n + " saved.xml") + "\n")) << rendered.output;
+            juce::StringArray written { n + " out.flac", n + " saved.xml", n + ".mid", n + ".xml" };
+            written.sort (false);
+            EXPECT_EQ (filesInFolder(), written);
+
+            // A batch whose file, output folder and outputs carry the name, one job failing.
+            folder.getChildFile (n + ".jsonl").replaceWithText ("{\"notes\": [[0, 0.2, 36]], \"output\": " + jsonQuoted (n + ".wav") + "}\n"
+                                                                + "{\"midi\": " + jsonQuoted (n + " gone.mid") + "}\n");
+            ASSERT_TRUE (folder.getChildFile (n + " clips").createDirectory());
+            const auto batch = run ({ "--batch", in (n + ".jsonl"), "--out-dir", in (n + " clips"), "-q" });
+            const auto missing = "cannot read '" + in (n + " gone.mid") + "': no such file";
+            EXPECT_EQ (batch.exitCode, 1);
+            EXPECT_EQ (batch.output, "brulk-render: line 2: " + missing + "\n");
+            EXPECT_TRUE (folder.getChildFile (n + " clips/" + n + ".wav").existsAsFile());
+            const auto summary = juce::StringArray::fromLines (folder.getChildFile (n + " clips/summary.jsonl").loadFileAsString().trimEnd());
+            ASSERT_EQ (summary.size(), 2);
+            EXPECT_TRUE (summary[0].startsWith ("{\"line\": 1, \"output\": " + jsonQuoted (n + ".wav") + ", \"seconds\": ")) << summary[0];
+            EXPECT_EQ (summary[1], "{\"line\": 2, \"error\": " + jsonQuoted (missing) + "}");
+
+            // Messages quote what they were given as it was given.
+            folder.getChildFile (n + " bad.xml").replaceWithText ("<PARAMETERS><PARAM id=\"" + n + "\" value=\"1\"/></PARAMETERS>");
+            struct Mistake { juce::StringArray arguments; juce::String message; };
+            const Mistake mistakes[] = {
+                { { in (n + " gone.mid"), "-o", in ("out.wav") }, "cannot read '" + in (n + " gone.mid") + "': no such file" },
+                { { in (n + ".mid"), "--patch", in (n + " gone.xml") }, "cannot read patch '" + in (n + " gone.xml") + "': no such file" },
+                { { in (n + ".mid"), "--set", "osc1_fine=" + n }, run ({ in (n + ".mid"), "--set", "osc1_fine=x" }).output
+                                                                       .fromFirstOccurrenceOf ("brulk-render: ", false, false).trimEnd()
+                                                                       .replace ("'x'", "'" + n + "'") },
+                { { "--set", n + "=1", "--save-patch", in ("p.xml") }, "unknown parameter '" + n + "'" },
+                { { "--make-jobs", "presets=" + n }, "no factory preset is called '" + n + "'" },
+                { { in (n + ".mid"), "--patch", in (n + " bad.xml") }, "cannot read patch '" + in (n + " bad.xml") + "': line 1: unknown parameter '" + n + "'" },
+            };
+
+            for (const auto& mistake : mistakes)
+            {
+                const auto refused = run (mistake.arguments);
+                EXPECT_EQ (refused.exitCode, 1);
+                EXPECT_TRUE (refused.output.startsWith ("brulk-render: " + mistake.message)) << refused.output;
+            }
+        }
     }
 }

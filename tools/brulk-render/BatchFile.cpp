@@ -255,7 +255,7 @@ std::vector<BatchJob> readBatchFile (const juce::File& batchFile, const juce::Fi
         }
         catch (const UserError& error)
         {
-            job.error = error.what();
+            job.error = messageOf (error);
         }
 
         jobs.push_back (std::move (job));

@@ -32,7 +32,7 @@ BatchOutcome render (const BatchJob& job)
     }
     catch (const UserError& error)
     {
-        outcome.error = error.what();
+        outcome.error = messageOf (error);
     }
     catch (const std::bad_alloc&)
     {

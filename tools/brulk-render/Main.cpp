@@ -173,6 +173,18 @@ int runBatchFile (const RenderOptions& options)
 
     return numFailed == 0 ? 0 : 1;
 }
+
+// The arguments as the text they are: names of files, presets and values in any script reach the
+// tool as UTF-8, whatever the locale, and the framework would read each byte as a character.
+juce::StringArray argumentsOf (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    return arguments;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -187,14 +199,16 @@ int main (int argc, char* argv[])
 
     try
     {
-        if (argc > 1 && juce::String (argv[1]) == "--make-jobs")
+        auto arguments = argumentsOf (argc, argv);
+
+        if (arguments[0] == "--make-jobs")
         {
-            std::cout << makeJobs (juce::StringArray (argv + 2, argc - 2));
+            arguments.remove (0);
+            std::cout << makeJobs (arguments);
             return 0;
         }
 
-        const auto options = parseCommandLine (juce::StringArray (argv + 1, argc - 1),
-                                               juce::File::getCurrentWorkingDirectory());
+        const auto options = parseCommandLine (arguments, juce::File::getCurrentWorkingDirectory());
 
         if (options.showHelp)
         {
