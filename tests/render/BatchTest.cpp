@@ -178,7 +178,10 @@ TEST_F (Batch, RefusesABatchItCannotRunBeforeRenderingAnything)
         { "no output folder", { "--batch", path ("jobs.jsonl") }, "--batch needs an output folder: --out-dir DIR" },
         { "an output of its own", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("out"), "-o", path ("x.wav") },
           "--batch takes the jobs' inputs and outputs from its file: no MIDI file, --note, -o, --plot, --save-patch or --loudness" },
-        { "missing output folder", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("nowhere") }, "output folder '" + path ("nowhere") + "' does not exist" },
+        { "a file where the output folder's parent goes", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("dark.xml/clips") },
+          "cannot make output folder '" + path ("dark.xml/clips") + "': '" + path ("dark.xml") + "' is a file, not a folder" },
+        { "a file where the output folder goes", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("dark.xml") },
+          "cannot make output folder '" + path ("dark.xml") + "': '" + path ("dark.xml") + "' is a file, not a folder" },
         { "missing batch file", { "--batch", path ("gone.jsonl"), "--out-dir", path ("out") }, "cannot read batch file '" + path ("gone.jsonl") + "': no such file" },
         { "endless batch file", { "--batch", "/dev/zero", "--out-dir", path ("out") }, "cannot read batch file '/dev/zero': it is larger than 256 MB; split it into several" },
         { "no threads", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("out"), "-j", "0" }, "-j takes a number from 1 to 1024, got '0'" },
@@ -195,6 +198,17 @@ TEST_F (Batch, RefusesABatchItCannotRunBeforeRenderingAnything)
         EXPECT_EQ (run.output, "brulk-render: " + c.message + "\n");
         EXPECT_EQ (filesIn (out()), juce::StringArray());
     }
+}
+
+// As mkdir -p does: the folder and its missing parents.
+TEST_F (Batch, MakesTheOutputFolderAndItsParents)
+{
+    const auto clips = folder.getChildFile ("new/clips");
+    const auto run = runTool ({ "--batch", writeJobs ({ R"({"notes": [[0, 0.5, 36]]})" }).getFullPathName(),
+                                "--out-dir", clips.getFullPathName(), "-q" });
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (filesIn (clips), juce::StringArray ({ "job-1.wav", "summary.jsonl" }));
 }
 
 TEST_F (Batch, MakesJobsOfPresetsAndKeysThatRender)

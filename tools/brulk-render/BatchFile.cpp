@@ -5,6 +5,7 @@
 #include "NearestNames.h"
 #include "UserError.h"
 
+#include <filesystem>
 #include <map>
 
 namespace
@@ -158,6 +159,24 @@ NamedFile outputIn (const juce::File& outFolder, const juce::String& name)
     return output;
 }
 
+// The output folder and any of its parents that are missing, as mkdir -p makes them.
+void makeFolder (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path path (folder.getFullPathName().toStdString());
+    std::error_code error;
+
+    if (fs::create_directories (path, error) || fs::is_directory (path))
+        return;
+
+    // What stands in the way: the nearest of the folder and its parents that exists and is no folder.
+    for (auto part = path; ! part.empty() && part != part.parent_path(); part = part.parent_path())
+        if (fs::exists (part) && ! fs::is_directory (part))
+            throw UserError ("cannot make output folder " + quoted (folder) + ": " + quoted (juce::File (part.string())) + " is a file, not a folder");
+
+    throw UserError ("cannot make output folder " + quoted (folder) + ": " + juce::String (error.message()));
+}
+
 RenderOptions readLine (std::string_view line, int lineNumber, const juce::File& inputFolder, const juce::File& outFolder,
                         const RenderOptions& defaults)
 {
@@ -227,8 +246,7 @@ std::vector<BatchJob> readBatchFile (const juce::File& batchFile, const juce::Fi
         throw UserError ("cannot read batch file " + quoted (batchFile) + ": it is larger than "
                          + juce::String (largestBatchFileBytes / (1024 * 1024)) + " MB; split it into several");
 
-    if (! outFolder.isDirectory())
-        throw UserError ("output folder " + quoted (outFolder) + " does not exist");
+    makeFolder (outFolder);
 
     const std::string_view text (static_cast<const char*> (data.getData()), data.getSize());
     std::vector<BatchJob> jobs;

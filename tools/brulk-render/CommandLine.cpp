@@ -355,7 +355,8 @@ Brulk Bass instrument, offline, and writes a sound file.
                          given with --batch apply to every job. A job that cannot be
                          rendered is reported with its line and the others go on (exit
                          status 1); DIR/summary.jsonl lists each job's output or error
-      --out-dir DIR      the folder the batch's outputs are written in, and only there
+      --out-dir DIR      the folder the batch's outputs are written in, and only there;
+                         made with its parents if missing
       --make-jobs FIELD=VALUE...
                          writes a batch file's lines: a note of the length on each of the
                          keys (a range like 36-48, or a list) with each of the presets
