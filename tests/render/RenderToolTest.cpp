@@ -255,6 +255,9 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
     write ("other.xml", juce::String ("<OTHER><PARAM id=\"osc1_level\" value=\"0.5\"/></OTHER>"));
     write ("broken.xml", juce::String ("<PARAMETERS>\n<PARAM id=\"osc1_level\" value=\"0.5\"></PARAMETERS>"));
     write ("misspelt.xml", juce::String ("<PARAMETERS>\n  <PARAM id=\"filter_cutof\" value=\"400\"/>\n</PARAMETERS>\n"));
+    write ("many.mid", RawMidi::file (1, 65535, RawMidi::track (RawMidi::oneNote)));
+    write ("long meta.mid", RawMidi::file (1, 1, RawMidi::track (RawMidi::oneNote.substr (0, 4) + std::string ("\x00\xff\x01\x7f" "ab", 6))));
+    ASSERT_TRUE (folder.getChildFile ("patches").createDirectory());
     const auto inputs = filesInFolder();
 
     struct Case { const char* name; juce::StringArray arguments; juce::String message; };
@@ -279,6 +282,22 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
           "output folder '" + path ("nowhere") + "' does not exist" },
         { "patch folder missing", { path ("note.mid"), "-o", path ("out.wav"), "--save-patch", path ("nowhere/p.xml") },
           "output folder '" + path ("nowhere") + "' does not exist" },
+        { "MIDI file declaring more tracks than it holds", { path ("many.mid"), "-o", path ("out.wav") },
+          "'" + path ("many.mid") + "' is damaged: its header declares 65535 tracks, but it holds 1" },
+        { "MIDI file with a meta event longer than its track", { path ("long meta.mid"), "-o", path ("out.wav") },
+          "'" + path ("long meta.mid") + "' is damaged: track 1, event 2: a meta event of 127 bytes runs past the track's end" },
+        { "folder as the MIDI file", { path ("patches"), "-o", path ("out.wav") }, "cannot read '" + path ("patches") + "': it is a folder" },
+        { "folder as a patch", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("patches") },
+          "cannot read patch '" + path ("patches") + "': it is a folder" },
+        { "parameter with no name like it", { path ("note.mid"), "-o", path ("out.wav"), "--set", "drift=0.5" },
+          "unknown parameter 'drift': the instrument has no parameter of that name or one like it" },
+        { "typographic minus", { path ("note.mid"), "--set", juce::String::fromUTF8 ("osc1_fine=\xe2\x88\x92" "5") },
+          juce::String::fromUTF8 ("osc1_fine takes numbers from -100 to 100 cents, got '\xe2\x88\x92" "5' (its minus is the typographic one; write '-')") },
+        { "rate between whole numbers", { path ("note.mid"), "--rate", "44100.5" }, "--rate takes a whole number from 8000 to 384000, got '44100.5'" },
+        { "two outputs", { path ("note.mid"), "-o", path ("a.wav"), "-o", path ("b.wav") },
+          "-o given twice, for '" + path ("a.wav") + "' and '" + path ("b.wav") + "'; give it once" },
+        { "two plots", { path ("note.mid"), "--plot", path ("a.png"), "--plot=" + path ("b.png") },
+          "--plot given twice, for '" + path ("a.png") + "' and '" + path ("b.png") + "'; give it once" },
         { "unknown option", { path ("note.mid"), "--loud" }, "unknown option '--loud' (see --help)" },
         { "unknown format", { path ("note.mid"), "--format", "20" }, "--format takes 16, 24 or 32f, got '20'" },
         { "option without its value", { path ("note.mid"), "--rate" }, "--rate needs a value: --rate HZ" },
@@ -301,6 +320,20 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
         EXPECT_EQ (run.output, "brulk-render: " + c.message + "\n");
         EXPECT_EQ (filesInFolder(), inputs);
     }
+}
+
+// A MIDI file without notes is rendered as asked, into silence, with a warning even with --quiet.
+TEST_F (RenderTool, AMidiFileWithoutNotesRendersSilenceWithAWarning)
+{
+    write ("empty.mid", RawMidi::file (1, 1, RawMidi::track (RawMidi::endOnly)));
+
+    const auto run = runTool ({ path ("empty.mid"), "-o", path ("empty.wav"), "--format", "32f", "-q" });
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output, "brulk-render: warning: '" + path ("empty.mid") + "' holds no notes: the render is silent\n");
+    const auto audio = readAudio (folder.getChildFile ("empty.wav"), 32);
+    EXPECT_GT (audio.getNumSamples(), 0);
+    EXPECT_EQ (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
 }
 
 TEST_F (RenderTool, ASavedPatchReproducesTheRender)

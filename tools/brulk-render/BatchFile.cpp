@@ -74,6 +74,9 @@ const std::vector<Key>& keyTable()
         { "notes", [] (LineContext& c, const JsonValue& v) {
               requireKind ("notes", v, { Kind::array }, "a list of notes");
 
+              if (v.items.empty())
+                  throw UserError ("notes lists no note; a note is [start, length, key] or [start, length, key, velocity]");
+
               for (const auto& note : v.items)
               {
                   requireKind ("a note", note, { Kind::array }, "[start, length, key] or [start, length, key, velocity]");
@@ -193,8 +196,11 @@ RenderOptions readLine (std::string_view line, int lineNumber, const juce::File&
 
     const auto& job = options.job;
 
-    if (job.midiFile.has_value() == ! job.notes.empty())
-        throw UserError ("a job plays either a MIDI file (\"midi\") or notes (\"notes\")");
+    if (job.midiFile && ! job.notes.empty())
+        throw UserError ("a job plays a MIDI file (\"midi\") or notes (\"notes\"), not both");
+
+    if (! job.midiFile && job.notes.empty())
+        throw UserError ("a job needs something to play: a MIDI file (\"midi\") or notes (\"notes\")");
 
     options.output = outputIn (outFolder, context.outputName.value_or ("job-" + juce::String (lineNumber) + ".wav"));
     chooseOutputFormat (options);
@@ -248,7 +254,11 @@ std::vector<BatchJob> readBatchFile (const juce::File& batchFile, const juce::Fi
 
     makeFolder (outFolder);
 
-    const std::string_view text (static_cast<const char*> (data.getData()), data.getSize());
+    std::string_view text (static_cast<const char*> (data.getData()), data.getSize());
+
+    // Some editors begin a UTF-8 file with a byte order mark; it is no part of the first job.
+    if (constexpr std::string_view byteOrderMark ("\xef\xbb\xbf"); text.substr (0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix (byteOrderMark.size());
     std::vector<BatchJob> jobs;
     int lineNumber = 0;
 

@@ -106,6 +106,10 @@ int run (const RenderOptions& options)
     BrulkBassAudioProcessor processor;
     const auto events = prepareJob (processor, options.job);
 
+    // Told even with --quiet: the file written is not what was meant.
+    if (const auto warning = warningAbout (options.job, events); warning.isNotEmpty())
+        std::cerr << "brulk-render: warning: " << warning << std::endl;
+
     // Every destination is checked before the render starts, and nothing is put in place before
     // everything has been written.
     std::optional<OutputFile> audioFile, plotFile, patchFile;
@@ -164,8 +168,12 @@ int runBatchFile (const RenderOptions& options)
     const auto numFailed = std::count_if (outcomes.begin(), outcomes.end(), [] (const BatchOutcome& o) { return o.error.isNotEmpty(); });
 
     for (const auto& outcome : outcomes)
+    {
         if (outcome.error.isNotEmpty())
             std::cerr << "brulk-render: line " << outcome.line << ": " << outcome.error << std::endl;
+        else if (outcome.warning.isNotEmpty())
+            std::cerr << "brulk-render: line " << outcome.line << ": warning: " << outcome.warning << std::endl;
+    }
 
     say (options, "Rendered " + juce::String ((juce::int64) (outcomes.size() - (size_t) numFailed)) + " of " + juce::String ((juce::int64) outcomes.size())
                       + " jobs into " + quoted (*options.outFolder) + " in " + juce::String (seconds, 2) + " s on " + juce::String (numThreads)
