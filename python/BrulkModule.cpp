@@ -39,15 +39,25 @@ RenderOptions optionsFrom (const std::optional<std::string>& midi, const OptionT
     return parsed;
 }
 
+// A warning about a job rendered, as Python's warnings tell it (and, if they are made errors, raise it).
+void warnIfAny (const juce::String& warning)
+{
+    if (warning.isNotEmpty() && PyErr_WarnEx (PyExc_UserWarning, warning.toRawUTF8(), 2) != 0)
+        throw py::error_already_set();
+}
+
 py::array_t<float> render (const std::optional<std::string>& midi, const OptionTexts& options)
 {
     const auto job = optionsFrom (midi, options).job;
     auto samples = std::make_unique<std::vector<float>>();
+    juce::String warning;
 
     {
         const py::gil_scoped_release released;
-        *samples = renderJobInterleaved (job, [] (double) { return true; });
+        *samples = renderJobInterleaved (job, [] (double) { return true; }, &warning);
     }
+
+    warnIfAny (warning);
 
     const auto numChannels = (py::ssize_t) job.render.numChannels;
     const auto numFrames = (py::ssize_t) samples->size() / numChannels;
@@ -63,8 +73,15 @@ double renderFile (const std::optional<std::string>& midi, const OptionTexts& op
     parsed.output = NamedFile (juce::File (juce::String::fromUTF8 (output.c_str())));
     chooseOutputFormat (parsed);
 
-    const py::gil_scoped_release released;
-    const auto numFrames = renderJobToFile (parsed.job, *parsed.output, *parsed.outputFormat, parsed.bitsPerSample, [] (double) { return true; });
+    juce::String warning;
+    juce::int64 numFrames = 0;
+
+    {
+        const py::gil_scoped_release released;
+        numFrames = renderJobToFile (parsed.job, *parsed.output, *parsed.outputFormat, parsed.bitsPerSample, [] (double) { return true; }, &warning);
+    }
+
+    warnIfAny (warning);
     return (double) numFrames / parsed.job.render.sampleRate;
 }
 

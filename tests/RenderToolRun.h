@@ -11,11 +11,9 @@ struct ToolRun
     juce::String output; // what it printed and what it complained, together
 };
 
-inline ToolRun runTool (const juce::StringArray& arguments)
+// Any command, its output read as UTF-8.
+inline ToolRun runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command { BRULK_RENDER_TOOL };
-    command.addArray (arguments);
-
     juce::ChildProcess process;
 
     if (! process.start (command))
@@ -24,6 +22,13 @@ inline ToolRun runTool (const juce::StringArray& arguments)
     const auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
     return { (int) process.getExitCode(), output };
+}
+
+inline ToolRun runTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { BRULK_RENDER_TOOL };
+    command.addArray (arguments);
+    return runCommand (command);
 }
 
 // Another program's verdict, on a file say: its exit status.

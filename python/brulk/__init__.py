@@ -11,6 +11,7 @@ brulk.presets() and brulk.parameters() list what a render can be given; brulk.da
 spreads many renders over a Dask cluster.
 """
 
+import collections.abc
 import os
 import sys
 
@@ -45,8 +46,22 @@ def _text(value):
     return repr(value) if isinstance(value, float) else str(value)
 
 
+def _path(value, name):
+    """A file's path as text. Bytes are taken as a path, as os functions take them, unless they hold
+    what no path does: then they are most likely the file's content, given by mistake."""
+    if isinstance(value, (bytes, bytearray, memoryview)):
+        data = bytes(value)
+        if b"\0" in data or data.startswith((b"MThd", b"RIFF", b"<")):
+            raise TypeError(f"{name} takes a file's path, not the file's content ({len(data)} bytes given); "
+                            "write them to a file and give its path")
+        return os.fsdecode(data)
+    if isinstance(value, (str, os.PathLike)):
+        return os.fsdecode(os.fspath(value))
+    raise TypeError(f"{name} takes a file's path (str or os.PathLike), got {type(value).__name__}")
+
+
 def _one_or_more(value):
-    return [value] if isinstance(value, (str, os.PathLike)) else list(value)
+    return [value] if isinstance(value, (str, bytes, bytearray, memoryview, os.PathLike)) else list(value)
 
 
 def _options(notes, preset, patch, settings, **render_settings):
@@ -59,7 +74,10 @@ def _options(notes, preset, patch, settings, **render_settings):
     if preset is not None:
         options.append(("preset", preset))
     for one in _one_or_more(patch) if patch is not None else []:
-        options.append(("patch", _text(one)))
+        options.append(("patch", _path(one, "patch")))
+    if settings is not None and not isinstance(settings, collections.abc.Mapping):
+        raise TypeError("settings takes a dict of parameter values, e.g. {\"filter_cutoff\": 400}, "
+                        f"got {type(settings).__name__}")
     for parameter, value in (settings or {}).items():
         options.append(("set", f"{parameter}={_text(value)}"))
     for name, value in render_settings.items():
@@ -69,7 +87,7 @@ def _options(notes, preset, patch, settings, **render_settings):
 
 
 def _midi(midi):
-    return None if midi is None else os.fspath(midi)
+    return None if midi is None else _path(midi, "midi")
 
 
 def render(midi=None, *, notes=None, preset=None, patch=None, settings=None,

@@ -1,5 +1,6 @@
 import os
 import pathlib
+import re
 import subprocess
 import threading
 
@@ -37,8 +38,8 @@ def test_the_samples_are_those_brulk_render_writes_as_32_bit_floats(keywords, ar
      "unknown parameter 'filter_cutof' (did you mean 'filter_cutoff'?)"),
     (dict(notes=[(0, 0.5, 36)], settings={"filter_cutoff": 30000}), ValueError,
      "filter_cutoff=30000 is outside its range 20 to 20000"),
-    (dict(notes=[(0, 0.5, 36)], rate=5), ValueError, "rate takes a number from 8000 to 384000, got '5'"),
-    (dict(notes=[(0, 0.5, 36)], block=0.5), ValueError, "block takes a number from 1 to 65536, got '0.5'"),
+    (dict(notes=[(0, 0.5, 36)], rate=5), ValueError, "rate takes a whole number from 8000 to 384000, got '5'"),
+    (dict(notes=[(0, 0.5, 36)], block=0.5), ValueError, "block takes a whole number from 1 to 65536, got '0.5'"),
     (dict(notes=[(0, 0.5, 200)]), ValueError, "a note has key 200; keys go from 0 to 127"),
     (dict(notes=[(0, -1, 36)]), ValueError, "a note lasts -1 s; notes last longer than 0 s"),
     (dict(notes=[(0, 0.5)]), ValueError,
@@ -50,11 +51,37 @@ def test_the_samples_are_those_brulk_render_writes_as_32_bit_floats(keywords, ar
     (dict(midi=EXAMPLES / "squelch.xml"), ValueError, "'{examples}/squelch.xml' is not a Standard MIDI File"),
     (dict(notes=[(0, 0.5, 36)], patch=EXAMPLES / "glide.mid"), ValueError,
      "cannot read patch '{examples}/glide.mid': the text is not UTF-8"),
+    (dict(notes=[(0, 0.5, 36)], patch=EXAMPLES), ValueError, "cannot read patch '{examples}': it is a folder"),
+    (dict(midi=EXAMPLES), ValueError, "cannot read '{examples}': it is a folder"),
+    (dict(midi=(EXAMPLES / "glide.mid").read_bytes()), TypeError,
+     "midi takes a file's path, not the file's content ({glide_size} bytes given); write them to a file and give its path"),
+    (dict(notes=[(0, 0.5, 36)], patch=b"<PARAMETERS/>"), TypeError,
+     "patch takes a file's path, not the file's content (13 bytes given); write them to a file and give its path"),
+    (dict(midi=36), TypeError, "midi takes a file's path (str or os.PathLike), got int"),
+    (dict(notes=[(0, 0.5, 36)], settings=[("filter_cutoff", 400)]), TypeError,
+     'settings takes a dict of parameter values, e.g. {{"filter_cutoff": 400}}, got list'),
+    (dict(notes=[(0, 0.5, 36)], settings={"drift": 0.5}), ValueError,
+     "unknown parameter 'drift': the instrument has no parameter of that name or one like it"),
 ])
 def test_mistakes_raise_the_exception_of_their_kind_with_brulk_renders_message(keywords, error, message):
     with pytest.raises(error) as raised:
         brulk.render(**keywords)
-    assert str(raised.value) == message.format(cwd=os.getcwd(), examples=EXAMPLES)
+    assert str(raised.value) == message.format(cwd=os.getcwd(), examples=EXAMPLES,
+                                               glide_size=(EXAMPLES / "glide.mid").stat().st_size)
+
+
+# A MIDI file without notes renders silence, with a warning; a path given as bytes is read as one.
+def test_a_midi_file_without_notes_renders_silence_with_a_warning(tmp_path):
+    empty = tmp_path / "empty.mid"
+    empty.write_bytes(b"MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0\x04\0\xff\x2f\0")
+
+    with pytest.warns(UserWarning, match="^" + re.escape(f"'{empty}' holds no notes: the render is silent") + "$"):
+        audio = brulk.render(os.fsencode(empty))
+    assert audio.shape[0] > 0 and not audio.any()
+
+    with pytest.warns(UserWarning, match="holds no notes"):
+        brulk.render_file(tmp_path / "silent.wav", empty)
+    assert (tmp_path / "silent.wav").stat().st_size > 44
 
 
 def test_threads_render_side_by_side_and_give_what_one_thread_gives():

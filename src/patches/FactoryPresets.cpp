@@ -19,7 +19,7 @@ std::vector<FactoryPreset> readBuiltInPresets()
     {
         int size = 0;
         const auto* text = FactoryPresetData::getNamedResource (FactoryPresetData::namedResourceList[i], size);
-        const auto name = juce::String (FactoryPresetData::originalFilenames[i]).upToLastOccurrenceOf (".", false, false);
+        const auto name = juce::String::fromUTF8 (FactoryPresetData::originalFilenames[i]).upToLastOccurrenceOf (".", false, false);
         auto preset = readFactoryPreset (name, text, (size_t) size);
 
         if (preset.patch == nullptr)

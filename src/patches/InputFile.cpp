@@ -4,6 +4,9 @@
 
 juce::MemoryBlock readInputFile (const juce::File& file, juce::int64 limit, const juce::String& shownAs)
 {
+    if (file.isDirectory())
+        throw UserError ("cannot read " + shownAs + ": it is a folder");
+
     if (! file.existsAsFile())
         throw MissingFileError ("cannot read " + shownAs + ": no such file");
 

@@ -148,6 +148,12 @@ ValueRule ruleFor (const juce::RangedAudioParameter& parameter)
 
 juce::String suggestion (const ValueRule& rule, const juce::String& text)
 {
+    // Text pasted from a document often brings a typographic minus, which looks like the hyphen.
+    constexpr juce::juce_wchar typographicMinus = 0x2212;
+
+    if (rule.names.isEmpty() && text.containsChar (typographicMinus))
+        return " (its minus is the typographic one; write '-')";
+
     const auto name = closeName (text, rule.names);
     return name.isEmpty() ? juce::String() : " (did you mean '" + name + "'?)";
 }
@@ -178,7 +184,13 @@ juce::RangedAudioParameter& findParameter (juce::AudioProcessor& processor, cons
     for (auto* parameter : parameters)
         identifiers.add (parameter->getParameterID());
 
-    throw UserError ("unknown parameter '" + id + "' (did you mean '" + nearestNames (id, identifiers, 1)[0] + "'?)");
+    // Only a name a slip of the keyboard away is offered: any other "nearest" name misleads.
+    const auto close = closeName (id, identifiers);
+
+    if (close.isEmpty())
+        throw UserError ("unknown parameter '" + id + "': the instrument has no parameter of that name or one like it");
+
+    throw UserError ("unknown parameter '" + id + "' (did you mean '" + close + "'?)");
 }
 
 ParameterValue readParameterValue (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text)

@@ -30,7 +30,7 @@ ParsedDocument readHostState (const juce::MemoryBlock& data)
     }
     catch (const UserError& error)
     {
-        return { {}, error.what() };
+        return { {}, messageOf (error) };
     }
 }
 
@@ -98,7 +98,7 @@ std::unique_ptr<juce::XmlElement> checkedPatch (juce::AudioProcessor& processor,
         }
         catch (const UserError& error)
         {
-            throw UserError ("line " + juce::String (line) + ": " + error.what());
+            throw UserError ("line " + juce::String (line) + ": " + messageOf (error));
         }
     }
 
@@ -136,7 +136,7 @@ void loadPatch (BrulkBassAudioProcessor& processor, const juce::File& file)
     }
     catch (const UserError& error)
     {
-        throw UserError ("cannot read patch " + quoted (file) + ": " + error.what());
+        throw UserError ("cannot read patch " + quoted (file) + ": " + messageOf (error));
     }
 }
 

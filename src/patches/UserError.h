@@ -15,6 +15,12 @@ struct UserError : std::runtime_error
     }
 };
 
+// The message as text: it is kept as UTF-8, which the framework's strings do not assume of a char*.
+inline juce::String messageOf (const std::exception& error)
+{
+    return juce::String::fromUTF8 (error.what());
+}
+
 // A file named to be read that does not exist: a UserError that callers may tell apart (Python
 // raises FileNotFoundError for it).
 struct MissingFileError : UserError

@@ -94,6 +94,7 @@ TEST (ParameterSettings, RefusesWhatAParameterCannotTakeAndChangesNothing)
         { "filter_cutof=400", "unknown parameter 'filter_cutof' (did you mean 'filter_cutoff'?)" },
         { "Osc1_Waveform=Saw", "unknown parameter 'Osc1_Waveform' (did you mean 'osc1_waveform'?)" },
         { "lfo_destination_3=1", "unknown parameter 'lfo_destination_3' (did you mean 'lfo_destination_2'?)" },
+        { "drift=0.5", "unknown parameter 'drift': the instrument has no parameter of that name or one like it" },
         { "filter_cutoff=30000", "filter_cutoff=30000 is outside its range 20 to 20000" },
         { "filter_cutoff=19.9", "filter_cutoff=19.9 is outside its range 20 to 20000" },
         { "voice_count=0", "voice_count=0 is outside its range 1 to 16" },

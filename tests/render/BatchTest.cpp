@@ -1,4 +1,5 @@
 #include "RenderToolRun.h"
+#include "render/TestMidi.h"
 
 #include <gtest/gtest.h>
 
@@ -123,13 +124,13 @@ TEST_F (Batch, ReportsEachBadJobWithItsLineAndRendersTheOthers)
         { R"({"midi": "gone.mid"})", "cannot read '" + path ("gone.mid") + "': no such file" },
         { R"({"notes": [[0, 0.5, 36]], "set": {"filter_cutof": 400}})", "unknown parameter 'filter_cutof' (did you mean 'filter_cutoff'?)" },
         { R"({"notes": [[0, 0.5, 36]], "set": {"filter_cutoff": 30000}})", "filter_cutoff=30000 is outside its range 20 to 20000" },
-        { R"({"notes": [[0, 0.5, 36]], "rate": 5})", "rate takes a number from 8000 to 384000, got '5'" },
+        { R"({"notes": [[0, 0.5, 36]], "rate": 5})", "rate takes a whole number from 8000 to 384000, got '5'" },
         { R"({"notes": [[0, 0.5, 36]], "rate": "48000"})", "rate takes a number, got a string" },
         { R"({"notes": [[0, 0.5, 36]], "sustain": 1})", "unknown key 'sustain' (keys: midi, notes, preset, patch, set, format, rate, block, channels, tail, output)" },
         { R"({"notes": [[0, 0.5, 200]]})", "a note has key 200; keys go from 0 to 127" },
         { R"({"notes": [[0, 0.5]]})", "a note takes START,LENGTH,KEY or START,LENGTH,KEY,VELOCITY (seconds, seconds, 0 to 127, 1 to 127), got '0,0.5'" },
-        { R"({"midi": "phrase.mid", "notes": [[0, 0.5, 36]]})", "a job plays either a MIDI file (\"midi\") or notes (\"notes\")" },
-        { R"({"preset": "Wobble"})", "a job plays either a MIDI file (\"midi\") or notes (\"notes\")" },
+        { R"({"midi": "phrase.mid", "notes": [[0, 0.5, 36]]})", "a job plays a MIDI file (\"midi\") or notes (\"notes\"), not both" },
+        { R"({"preset": "Wobble"})", "a job needs something to play: a MIDI file (\"midi\") or notes (\"notes\")" },
         { R"({"notes": [[0, 0.5, 36]], "patch": "gone.xml"})", "cannot read patch '" + path ("gone.xml") + "': no such file" },
         { R"({"notes": [[0, 0.5, 36]], "format": "32f", "output": "a.flac"})", "FLAC files take --format 16 or 24, got 32f" },
         { R"({"notes": [[0, 0.5, 36]], "output": "/elsewhere/a.wav"})", "output '/elsewhere/a.wav' is not a name inside the output folder" },
@@ -138,6 +139,8 @@ TEST_F (Batch, ReportsEachBadJobWithItsLineAndRendersTheOthers)
         { R"({"notes": [[0, 0.5, 36]], "output": "second.ogg"})", "cannot write '" + out().getChildFile ("second.ogg").getFullPathName() + "': line 2 writes it" },
         { R"({"midi": "out/read.wav", "output": "read.wav"})", "cannot write '" + out().getChildFile ("read.wav").getFullPathName() + "': it is read by line 21" },
         { "{\"notes\": [[0, 0.5, 36]], \"output\": \"" + juce::String::repeatedString ("a", 1024 * 1024) + ".wav\"}", "the line is longer than 1024 kB" },
+        { R"({"notes": [[0, 0.5, 36]], "rate": 44100.5})", "rate takes a whole number from 8000 to 384000, got '44100.5'" },
+        { R"({"notes": []})", "notes lists no note; a note is [start, length, key] or [start, length, key, velocity]" },
     };
 
     juce::StringArray jobs, summary, messages;
@@ -178,10 +181,15 @@ TEST_F (Batch, RefusesABatchItCannotRunBeforeRenderingAnything)
         { "no output folder", { "--batch", path ("jobs.jsonl") }, "--batch needs an output folder: --out-dir DIR" },
         { "an output of its own", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("out"), "-o", path ("x.wav") },
           "--batch takes the jobs' inputs and outputs from its file: no MIDI file, --note, -o, --plot, --save-patch or --loudness" },
-        { "missing output folder", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("nowhere") }, "output folder '" + path ("nowhere") + "' does not exist" },
+        { "a file where the output folder's parent goes", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("dark.xml/clips") },
+          "cannot make output folder '" + path ("dark.xml/clips") + "': '" + path ("dark.xml") + "' is a file, not a folder" },
+        { "a file where the output folder goes", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("dark.xml") },
+          "cannot make output folder '" + path ("dark.xml") + "': '" + path ("dark.xml") + "' is a file, not a folder" },
         { "missing batch file", { "--batch", path ("gone.jsonl"), "--out-dir", path ("out") }, "cannot read batch file '" + path ("gone.jsonl") + "': no such file" },
         { "endless batch file", { "--batch", "/dev/zero", "--out-dir", path ("out") }, "cannot read batch file '/dev/zero': it is larger than 256 MB; split it into several" },
-        { "no threads", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("out"), "-j", "0" }, "-j takes a number from 1 to 1024, got '0'" },
+        { "no threads", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("out"), "-j", "0" }, "-j takes a whole number from 1 to 1024, got '0'" },
+        { "two output folders", { "--batch", path ("jobs.jsonl"), "--out-dir", path ("out"), "--out-dir", path ("other") },
+          "--out-dir given twice, for '" + path ("out") + "' and '" + path ("other") + "'; give it once" },
     };
 
     writeJobs ({ R"({"notes": [[0, 0.5, 36]]})" });
@@ -195,6 +203,46 @@ TEST_F (Batch, RefusesABatchItCannotRunBeforeRenderingAnything)
         EXPECT_EQ (run.output, "brulk-render: " + c.message + "\n");
         EXPECT_EQ (filesIn (out()), juce::StringArray());
     }
+}
+
+// As mkdir -p does: the folder and its missing parents.
+TEST_F (Batch, MakesTheOutputFolderAndItsParents)
+{
+    const auto clips = folder.getChildFile ("new/clips");
+    const auto run = runTool ({ "--batch", writeJobs ({ R"({"notes": [[0, 0.5, 36]]})" }).getFullPathName(),
+                                "--out-dir", clips.getFullPathName(), "-q" });
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (filesIn (clips), juce::StringArray ({ "job-1.wav", "summary.jsonl" }));
+}
+
+// Some editors begin a UTF-8 file with a byte order mark.
+TEST_F (Batch, ReadsABatchFileThatBeginsWithAByteOrderMark)
+{
+    const auto run = runBatch ({ juce::String::charToString (0xfeff) + R"({"notes": [[0, 0.5, 36]], "output": "first.wav"})" });
+    juce::MemoryBlock written;
+    folder.getChildFile ("jobs.jsonl").loadFileAsData (written);
+    ASSERT_EQ (std::string (static_cast<const char*> (written.getData()), 4), "\xef\xbb\xbf{");
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (filesIn (out()), juce::StringArray ({ "first.wav", "summary.jsonl" }));
+}
+
+// A MIDI file without notes renders silence, as asked, with a warning in its line of the summary
+// and on the standard error.
+TEST_F (Batch, WarnsOfAMidiFileWithoutNotes)
+{
+    const auto empty = RawMidi::file (1, 1, RawMidi::track (RawMidi::endOnly));
+    folder.getChildFile ("empty.mid").replaceWithData (empty.getData(), empty.getSize());
+
+    const auto run = runBatch ({ R"({"midi": "empty.mid"})" });
+    const auto warning = "'" + path ("empty.mid") + "' holds no notes: the render is silent";
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output, "brulk-render: line 1: warning: " + warning + "\n");
+    const auto summary = out().getChildFile ("summary.jsonl").loadFileAsString();
+    EXPECT_TRUE (summary.startsWith (R"({"line": 1, "output": "job-1.wav", "seconds": )")) << summary;
+    EXPECT_TRUE (summary.endsWith (", \"warning\": " + juce::JSON::toString (warning) + "}\n")) << summary;
 }
 
 TEST_F (Batch, MakesJobsOfPresetsAndKeysThatRender)
@@ -227,6 +275,12 @@ TEST_F (Batch, MakesJobsOfPresetsAndKeysThatRender)
         { { "presets=Wobbel" }, "no factory preset is called 'Wobbel'; the nearest are 'Wobble', 'Saw Bass', 'Wood Pluck' (see --list-presets)" },
         { { "length=long" }, "length takes a number, got 'long'" },
         { { "colour=red" }, "--make-jobs takes presets=, keys=, length= and velocity=, got 'colour=red'" },
+        { { "keys=60-36" }, "keys=60-36 runs downwards; write the lower key first, as keys=36-60" },
+        { { "keys=" }, "keys= names no key; write keys=36-48 or keys=36,40,43" },
+        { { "presets=" }, "presets= names no preset; write presets=all or names with commas between" },
+        { { "keys=36,36" }, "keys= names key 36 twice; each key's job writes one file" },
+        { { "keys=36-40,38" }, "keys= names key 38 twice; each key's job writes one file" },
+        { { "presets=wobble,Deep Sub,WOBBLE" }, "presets= names 'Wobble' twice; each preset's job writes one file a key" },
     };
 
     for (const auto& c : mistakes)

@@ -204,32 +204,55 @@ TEST (OfflineRender, StopsWhenAskedAndReleasesTheProcessor)
     EXPECT_EQ (processor.releases, 1);
 }
 
-// More events than fit in one block are refused before anything is played; the most that fit play.
+// More events than fit in one block are refused before anything is played, with the remedy that
+// helps: a smaller block when they are spread over the block, none when they fall on one sample.
+// The most that fit play.
 TEST (OfflineRender, RefusesMoreEventsInOneBlockThanFit)
 {
-    for (const auto count : { mostNoteEventsPerBlock, mostNoteEventsPerBlock + 1 })
+    struct Case { const char* name; int count; int spread; int blockSize; juce::String message; };
+    const Case cases[] = {
+        { "the most", mostNoteEventsPerBlock, 512, 512, {} },
+        { "one more, over a block", mostNoteEventsPerBlock + 1, 512, 512,
+          "1025 note events fall within one block of 512 samples, from 0.0106667 s; brulk-render plays at most 1024 in one block "
+          "(a smaller --block spreads them over more)" },
+        { "one more, at one instant", mostNoteEventsPerBlock + 1, 1, 1,
+          "1025 note events fall at one instant, at 0.0106667 s; brulk-render plays at most 1024 at once, whatever the block size" },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (count);
+        SCOPED_TRACE (c.name);
         std::vector<ScheduledEvent> events;
 
-        for (int i = 0; i < count; ++i)
-            events.push_back ({ 512 + i % 512, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100) });
+        for (int i = 0; i < c.count; ++i)
+            events.push_back ({ 512 + i % c.spread, juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100) });
 
         std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.samplePosition < b.samplePosition; });
         ScriptedProcessor processor ([] (juce::int64, int) { return 0.0f; });
+        RenderSettings settings;
+        settings.blockSize = c.blockSize;
         auto delivered = 0;
-        const auto play = [&] { renderOffline (processor, events, {}, [&] (const auto&, int) { ++delivered; }, [] (double) { return true; }); };
+        const auto play = [&] { renderOffline (processor, events, settings, [&] (const auto&, int) { ++delivered; }, [] (double) { return true; }); };
 
-        if (count > mostNoteEventsPerBlock)
+        if (c.message.isNotEmpty())
         {
-            EXPECT_THROW (play(), UserError);
+            try
+            {
+                play();
+                ADD_FAILURE() << "played";
+            }
+            catch (const UserError& error)
+            {
+                EXPECT_EQ (messageOf (error), c.message);
+            }
+
             EXPECT_EQ (processor.preparations, 0);
             EXPECT_EQ (delivered, 0);
         }
         else
         {
             play();
-            EXPECT_EQ (processor.arrivals.size(), (size_t) count);
+            EXPECT_EQ (processor.arrivals.size(), (size_t) c.count);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "FactoryPresets.h"
+#include "JsonLine.h"
 #include "LoudnessMeter.h"
 #include "OfflineRender.h"
 #include "PatchFile.h"
@@ -254,6 +255,9 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
     write ("other.xml", juce::String ("<OTHER><PARAM id=\"osc1_level\" value=\"0.5\"/></OTHER>"));
     write ("broken.xml", juce::String ("<PARAMETERS>\n<PARAM id=\"osc1_level\" value=\"0.5\"></PARAMETERS>"));
     write ("misspelt.xml", juce::String ("<PARAMETERS>\n  <PARAM id=\"filter_cutof\" value=\"400\"/>\n</PARAMETERS>\n"));
+    write ("many.mid", RawMidi::file (1, 65535, RawMidi::track (RawMidi::oneNote)));
+    write ("long meta.mid", RawMidi::file (1, 1, RawMidi::track (RawMidi::oneNote.substr (0, 4) + std::string ("\x00\xff\x01\x7f" "ab", 6))));
+    ASSERT_TRUE (folder.getChildFile ("patches").createDirectory());
     const auto inputs = filesInFolder();
 
     struct Case { const char* name; juce::StringArray arguments; juce::String message; };
@@ -278,6 +282,22 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
           "output folder '" + path ("nowhere") + "' does not exist" },
         { "patch folder missing", { path ("note.mid"), "-o", path ("out.wav"), "--save-patch", path ("nowhere/p.xml") },
           "output folder '" + path ("nowhere") + "' does not exist" },
+        { "MIDI file declaring more tracks than it holds", { path ("many.mid"), "-o", path ("out.wav") },
+          "'" + path ("many.mid") + "' is damaged: its header declares 65535 tracks, but it holds 1" },
+        { "MIDI file with a meta event longer than its track", { path ("long meta.mid"), "-o", path ("out.wav") },
+          "'" + path ("long meta.mid") + "' is damaged: track 1, event 2: a meta event of 127 bytes runs past the track's end" },
+        { "folder as the MIDI file", { path ("patches"), "-o", path ("out.wav") }, "cannot read '" + path ("patches") + "': it is a folder" },
+        { "folder as a patch", { path ("note.mid"), "-o", path ("out.wav"), "--patch", path ("patches") },
+          "cannot read patch '" + path ("patches") + "': it is a folder" },
+        { "parameter with no name like it", { path ("note.mid"), "-o", path ("out.wav"), "--set", "drift=0.5" },
+          "unknown parameter 'drift': the instrument has no parameter of that name or one like it" },
+        { "typographic minus", { path ("note.mid"), "--set", juce::String::fromUTF8 ("osc1_fine=\xe2\x88\x92" "5") },
+          juce::String::fromUTF8 ("osc1_fine takes numbers from -100 to 100 cents, got '\xe2\x88\x92" "5' (its minus is the typographic one; write '-')") },
+        { "rate between whole numbers", { path ("note.mid"), "--rate", "44100.5" }, "--rate takes a whole number from 8000 to 384000, got '44100.5'" },
+        { "two outputs", { path ("note.mid"), "-o", path ("a.wav"), "-o", path ("b.wav") },
+          "-o given twice, for '" + path ("a.wav") + "' and '" + path ("b.wav") + "'; give it once" },
+        { "two plots", { path ("note.mid"), "--plot", path ("a.png"), "--plot=" + path ("b.png") },
+          "--plot given twice, for '" + path ("a.png") + "' and '" + path ("b.png") + "'; give it once" },
         { "unknown option", { path ("note.mid"), "--loud" }, "unknown option '--loud' (see --help)" },
         { "unknown format", { path ("note.mid"), "--format", "20" }, "--format takes 16, 24 or 32f, got '20'" },
         { "option without its value", { path ("note.mid"), "--rate" }, "--rate needs a value: --rate HZ" },
@@ -300,6 +320,20 @@ TEST_F (RenderTool, BadInputFailsWithOneLineNamingTheProblemAndWritesNothing)
         EXPECT_EQ (run.output, "brulk-render: " + c.message + "\n");
         EXPECT_EQ (filesInFolder(), inputs);
     }
+}
+
+// A MIDI file without notes is rendered as asked, into silence, with a warning even with --quiet.
+TEST_F (RenderTool, AMidiFileWithoutNotesRendersSilenceWithAWarning)
+{
+    write ("empty.mid", RawMidi::file (1, 1, RawMidi::track (RawMidi::endOnly)));
+
+    const auto run = runTool ({ path ("empty.mid"), "-o", path ("empty.wav"), "--format", "32f", "-q" });
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output, "brulk-render: warning: '" + path ("empty.mid") + "' holds no notes: the render is silent\n");
+    const auto audio = readAudio (folder.getChildFile ("empty.wav"), 32);
+    EXPECT_GT (audio.getNumSamples(), 0);
+    EXPECT_EQ (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
 }
 
 TEST_F (RenderTool, ASavedPatchReproducesTheRender)
@@ -672,5 +706,86 @@ TEST_F (RenderTool, ASignalEndsARunWaitingForAnInput)
 
         EXPECT_EQ (verdictOf (command), 128 + c.number);
         EXPECT_EQ (filesInFolder(), before);
+    }
+}
+
+// Names in any script come through whole, whatever the locale: files read and written, a batch's
+// outputs and its summary, and the names quoted back in messages.
+TEST_F (RenderTool, NamesInAnyScriptSurviveWholeInEveryLocale)
+{
+    struct Name { const char* script; juce::String text; };
+    const Name names[] = {
+        { "Cyrillic", juce::String::fromUTF8 ("фраза ♪") },
+        { "CJK", juce::String::fromUTF8 ("低音 ベース") },
+        { "accented Latin", juce::String::fromUTF8 ("bäss façade") },
+        { "combining accents", juce::String::fromUTF8 ("e\xcc\x81te\xcc\x81") },
+        { "emoji", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8 bass") },
+    };
+
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        for (const auto& name : names)
+        {
+            SCOPED_TRACE (juce::String (locale) + ", " + name.script);
+            folder.deleteRecursively();
+            ASSERT_TRUE (folder.createDirectory());
+
+            const auto in = [this] (const juce::String& file) { return folder.getChildFile (file).getFullPathName(); };
+            const auto run = [locale] (const juce::StringArray& arguments)
+            {
+                juce::StringArray command { "env", juce::String ("LC_ALL=") + locale, BRULK_RENDER_TOOL };
+                command.addArray (arguments);
+                return runCommand (command);
+            };
+
+            const auto& n = name.text;
+            const auto midi = oneNote().bytes (0);
+            folder.getChildFile (n + ".mid").replaceWithData (midi.getData(), midi.getSize());
+            folder.getChildFile (n + ".xml").replaceWithText ("<PARAMETERS><PARAM id=\"legato\" value=\"on\"/></PARAMETERS>");
+
+            const auto rendered = run ({ in (n + ".mid"), "-o", in (n + " out.flac"), "--patch", in (n + ".xml"),
+                                         "--save-patch", in (n + " saved.xml"), "--tail", "0.2" });
+            ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+            EXPECT_TRUE (rendered.output.startsWith ("Wrote " + in (n + " out.flac") + ": ")) << rendered.output;
+            EXPECT_TRUE (rendered.output.endsWith ("\nWrote " + in (n + " saved.xml") + "\n")) << rendered.output;
+            juce::StringArray written { n + " out.flac", n + " saved.xml", n + ".mid", n + ".xml" };
+            written.sort (false);
+            EXPECT_EQ (filesInFolder(), written);
+
+            // A batch whose file, output folder and outputs carry the name, one job failing.
+            folder.getChildFile (n + ".jsonl").replaceWithText ("{\"notes\": [[0, 0.2, 36]], \"output\": " + jsonQuoted (n + ".wav") + "}\n"
+                                                                + "{\"midi\": " + jsonQuoted (n + " gone.mid") + "}\n");
+            ASSERT_TRUE (folder.getChildFile (n + " clips").createDirectory());
+            const auto batch = run ({ "--batch", in (n + ".jsonl"), "--out-dir", in (n + " clips"), "-q" });
+            const auto missing = "cannot read '" + in (n + " gone.mid") + "': no such file";
+            EXPECT_EQ (batch.exitCode, 1);
+            EXPECT_EQ (batch.output, "brulk-render: line 2: " + missing + "\n");
+            EXPECT_TRUE (folder.getChildFile (n + " clips/" + n + ".wav").existsAsFile());
+            const auto summary = juce::StringArray::fromLines (folder.getChildFile (n + " clips/summary.jsonl").loadFileAsString().trimEnd());
+            ASSERT_EQ (summary.size(), 2);
+            EXPECT_TRUE (summary[0].startsWith ("{\"line\": 1, \"output\": " + jsonQuoted (n + ".wav") + ", \"seconds\": ")) << summary[0];
+            EXPECT_EQ (summary[1], "{\"line\": 2, \"error\": " + jsonQuoted (missing) + "}");
+
+            // Messages quote what they were given as it was given.
+            folder.getChildFile (n + " bad.xml").replaceWithText ("<PARAMETERS><PARAM id=\"" + n + "\" value=\"1\"/></PARAMETERS>");
+            struct Mistake { juce::StringArray arguments; juce::String message; };
+            const Mistake mistakes[] = {
+                { { in (n + " gone.mid"), "-o", in ("out.wav") }, "cannot read '" + in (n + " gone.mid") + "': no such file" },
+                { { in (n + ".mid"), "--patch", in (n + " gone.xml") }, "cannot read patch '" + in (n + " gone.xml") + "': no such file" },
+                { { in (n + ".mid"), "--set", "osc1_fine=" + n }, run ({ in (n + ".mid"), "--set", "osc1_fine=x" }).output
+                                                                       .fromFirstOccurrenceOf ("brulk-render: ", false, false).trimEnd()
+                                                                       .replace ("'x'", "'" + n + "'") },
+                { { "--set", n + "=1", "--save-patch", in ("p.xml") }, "unknown parameter '" + n + "'" },
+                { { "--make-jobs", "presets=" + n }, "no factory preset is called '" + n + "'" },
+                { { in (n + ".mid"), "--patch", in (n + " bad.xml") }, "cannot read patch '" + in (n + " bad.xml") + "': line 1: unknown parameter '" + n + "'" },
+            };
+
+            for (const auto& mistake : mistakes)
+            {
+                const auto refused = run (mistake.arguments);
+                EXPECT_EQ (refused.exitCode, 1);
+                EXPECT_TRUE (refused.output.startsWith ("brulk-render: " + mistake.message)) << refused.output;
+            }
+        }
     }
 }

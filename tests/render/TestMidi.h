@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 // Builds a Standard MIDI File track by track, at 480 ticks per quarter note unless told otherwise.
@@ -54,3 +56,35 @@ private:
     std::pair<int, int> smpte { 0, 0 };
     int ticksPerQuarterNote = 480;
 };
+
+// Standard MIDI Files put together byte by byte, for the damaged ones no writer makes.
+namespace RawMidi
+{
+inline std::string bigEndian (juce::uint32 value, int numBytes)
+{
+    std::string bytes;
+
+    for (int i = numBytes - 1; i >= 0; --i)
+        bytes += (char) ((value >> (8 * i)) & 0xff);
+
+    return bytes;
+}
+
+// A track chunk of the events, declaring their length unless told another.
+inline std::string track (const std::string& events, std::optional<juce::uint32> declaredLength = {})
+{
+    return "MTrk" + bigEndian (declaredLength.value_or ((juce::uint32) events.size()), 4) + events;
+}
+
+// The header, at 480 ticks per quarter note, then the chunks.
+inline juce::MemoryBlock file (int type, int declaredTracks, const std::string& chunks)
+{
+    const auto bytes = "MThd" + bigEndian (6, 4) + bigEndian ((juce::uint32) type, 2) + bigEndian ((juce::uint32) declaredTracks, 2)
+                     + bigEndian (480, 2) + chunks;
+    return { bytes.data(), bytes.size() };
+}
+
+// A note on key 40 at tick 0 and its end a quarter later, and the end of the track.
+inline const std::string oneNote = std::string ("\x00\x90\x28\x64", 4) + std::string ("\x83\x60\x80\x28\x00", 5) + std::string ("\x00\xff\x2f\x00", 4);
+inline const std::string endOnly = std::string ("\x00\xff\x2f\x00", 4);
+} // namespace RawMidi

@@ -5,6 +5,7 @@
 #include "NearestNames.h"
 #include "UserError.h"
 
+#include <filesystem>
 #include <map>
 
 namespace
@@ -72,6 +73,9 @@ const std::vector<Key>& keyTable()
               c.options.job.midiFile = c.inputFolder.getChildFile (v.text); } },
         { "notes", [] (LineContext& c, const JsonValue& v) {
               requireKind ("notes", v, { Kind::array }, "a list of notes");
+
+              if (v.items.empty())
+                  throw UserError ("notes lists no note; a note is [start, length, key] or [start, length, key, velocity]");
 
               for (const auto& note : v.items)
               {
@@ -158,6 +162,24 @@ NamedFile outputIn (const juce::File& outFolder, const juce::String& name)
     return output;
 }
 
+// The output folder and any of its parents that are missing, as mkdir -p makes them.
+void makeFolder (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path path (folder.getFullPathName().toStdString());
+    std::error_code error;
+
+    if (fs::create_directories (path, error) || fs::is_directory (path))
+        return;
+
+    // What stands in the way: the nearest of the folder and its parents that exists and is no folder.
+    for (auto part = path; ! part.empty() && part != part.parent_path(); part = part.parent_path())
+        if (fs::exists (part) && ! fs::is_directory (part))
+            throw UserError ("cannot make output folder " + quoted (folder) + ": " + quoted (juce::File (part.string())) + " is a file, not a folder");
+
+    throw UserError ("cannot make output folder " + quoted (folder) + ": " + juce::String (error.message()));
+}
+
 RenderOptions readLine (std::string_view line, int lineNumber, const juce::File& inputFolder, const juce::File& outFolder,
                         const RenderOptions& defaults)
 {
@@ -174,8 +196,11 @@ RenderOptions readLine (std::string_view line, int lineNumber, const juce::File&
 
     const auto& job = options.job;
 
-    if (job.midiFile.has_value() == ! job.notes.empty())
-        throw UserError ("a job plays either a MIDI file (\"midi\") or notes (\"notes\")");
+    if (job.midiFile && ! job.notes.empty())
+        throw UserError ("a job plays a MIDI file (\"midi\") or notes (\"notes\"), not both");
+
+    if (! job.midiFile && job.notes.empty())
+        throw UserError ("a job needs something to play: a MIDI file (\"midi\") or notes (\"notes\")");
 
     options.output = outputIn (outFolder, context.outputName.value_or ("job-" + juce::String (lineNumber) + ".wav"));
     chooseOutputFormat (options);
@@ -227,10 +252,13 @@ std::vector<BatchJob> readBatchFile (const juce::File& batchFile, const juce::Fi
         throw UserError ("cannot read batch file " + quoted (batchFile) + ": it is larger than "
                          + juce::String (largestBatchFileBytes / (1024 * 1024)) + " MB; split it into several");
 
-    if (! outFolder.isDirectory())
-        throw UserError ("output folder " + quoted (outFolder) + " does not exist");
+    makeFolder (outFolder);
 
-    const std::string_view text (static_cast<const char*> (data.getData()), data.getSize());
+    std::string_view text (static_cast<const char*> (data.getData()), data.getSize());
+
+    // Some editors begin a UTF-8 file with a byte order mark; it is no part of the first job.
+    if (constexpr std::string_view byteOrderMark ("\xef\xbb\xbf"); text.substr (0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix (byteOrderMark.size());
     std::vector<BatchJob> jobs;
     int lineNumber = 0;
 
@@ -255,7 +283,7 @@ std::vector<BatchJob> readBatchFile (const juce::File& batchFile, const juce::Fi
         }
         catch (const UserError& error)
         {
-            job.error = error.what();
+            job.error = messageOf (error);
         }
 
         jobs.push_back (std::move (job));

@@ -18,7 +18,7 @@ constexpr auto progressInterval = std::chrono::milliseconds (100);
 BatchOutcome render (const BatchJob& job)
 {
     const auto& options = job.options;
-    BatchOutcome outcome { job.line, options.output ? options.output->file().getFileName() : juce::String(), 0.0, job.error };
+    BatchOutcome outcome { job.line, options.output ? options.output->file().getFileName() : juce::String(), 0.0, job.error, {} };
 
     if (job.error.isNotEmpty())
         return outcome;
@@ -27,12 +27,12 @@ BatchOutcome render (const BatchJob& job)
     {
         // A new instrument for each job, so that nothing of one job's sound or state reaches the next.
         const auto numFrames = renderJobToFile (options.job, *options.output, *options.outputFormat, options.bitsPerSample,
-                                                [] (double) { return ! interruptionAsked(); });
+                                                [] (double) { return ! interruptionAsked(); }, &outcome.warning);
         outcome.audioSeconds = (double) numFrames / options.job.render.sampleRate;
     }
     catch (const UserError& error)
     {
-        outcome.error = error.what();
+        outcome.error = messageOf (error);
     }
     catch (const std::bad_alloc&)
     {
@@ -124,7 +124,8 @@ juce::String summaryOf (const std::vector<BatchOutcome>& outcomes)
         summary << "{\"line\": " << outcome.line << ", ";
 
         if (outcome.error.isEmpty())
-            summary << "\"output\": " << jsonQuoted (outcome.output) << ", \"seconds\": " << formatNumber (outcome.audioSeconds) << "}\n";
+            summary << "\"output\": " << jsonQuoted (outcome.output) << ", \"seconds\": " << formatNumber (outcome.audioSeconds)
+                    << (outcome.warning.isEmpty() ? juce::String() : ", \"warning\": " + jsonQuoted (outcome.warning)) << "}\n";
         else
             summary << "\"error\": " << jsonQuoted (outcome.error) << "}\n";
     }

@@ -22,14 +22,15 @@ struct Context
     juce::String shownName; // of the option being read, as messages name it
 };
 
-double numberIn (const juce::String& option, const juce::String& text, double low, double high,
-                 const std::function<std::optional<double> (const juce::String&)>& parse)
+enum class Kind { number, whole };
+
+double numberIn (const juce::String& option, const juce::String& text, double low, double high, Kind kind = Kind::number)
 {
-    const auto value = parse (text);
+    const auto value = kind == Kind::whole ? parseWholeNumber (text) : parseNumber (text);
 
     if (! value || *value < low || *value > high)
-        throw UserError (option + " takes a number from " + formatNumber (low) + " to " + formatNumber (high)
-                           + ", got '" + text + "'");
+        throw UserError (option + (kind == Kind::whole ? " takes a whole number from " : " takes a number from ") + formatNumber (low)
+                           + " to " + formatNumber (high) + ", got '" + text + "'");
 
     return *value;
 }
@@ -69,6 +70,19 @@ NamedFile outputNamed (const Context& c, const juce::String& name)
     return name == "-" ? NamedFile::standardOutput() : NamedFile (c.workingFolder.getChildFile (name));
 }
 
+juce::String describe (const NamedFile& file) { return file.describe(); }
+juce::String describe (const juce::File& file) { return quoted (file); }
+
+// An option naming the one file of its kind: given twice, one of the two would be ignored.
+template <typename File>
+void setOnce (std::optional<File>& file, const Context& c, File value)
+{
+    if (file)
+        throw UserError (c.shownName + " given twice, for " + describe (*file) + " and " + describe (value) + "; give it once");
+
+    file = std::move (value);
+}
+
 // A preset is a whole patch: a second one would replace the first entirely.
 void setPreset (RenderJob& job, const juce::String& name)
 {
@@ -88,28 +102,28 @@ struct Option
 const std::vector<Option>& optionTable()
 {
     static const std::vector<Option> table {
-        { { "-o", "--output" }, "FILE", [] (Context& c, const juce::String& v) { c.options.output = outputNamed (c, v); } },
+        { { "-o", "--output" }, "FILE", [] (Context& c, const juce::String& v) { setOnce (c.options.output, c, outputNamed (c, v)); } },
         { { "--rate" }, "HZ", [] (Context& c, const juce::String& v) {
-              c.options.job.render.sampleRate = numberIn (c.shownName, v, lowestRate, highestRate, parseWholeNumber); } },
+              c.options.job.render.sampleRate = numberIn (c.shownName, v, lowestRate, highestRate, Kind::whole); } },
         { { "--block" }, "N", [] (Context& c, const juce::String& v) {
-              c.options.job.render.blockSize = (int) numberIn (c.shownName, v, 1.0, largestBlock, parseWholeNumber); } },
+              c.options.job.render.blockSize = (int) numberIn (c.shownName, v, 1.0, largestBlock, Kind::whole); } },
         { { "--channels" }, "1|2", [] (Context& c, const juce::String& v) {
-              c.options.job.render.numChannels = (int) numberIn (c.shownName, v, 1.0, 2.0, parseWholeNumber); } },
+              c.options.job.render.numChannels = (int) numberIn (c.shownName, v, 1.0, 2.0, Kind::whole); } },
         { { "--format" }, "16|24|32f", [] (Context& c, const juce::String& v) { c.options.askedBitsPerSample = bitsPerSampleOf (c.shownName, v); } },
         { { "--tail" }, "SECONDS", [] (Context& c, const juce::String& v) {
-              c.options.job.render.maxTailSeconds = numberIn (c.shownName, v, 0.0, longestTail, parseNumber); } },
+              c.options.job.render.maxTailSeconds = numberIn (c.shownName, v, 0.0, longestTail); } },
         { { "--set" }, "ID=VALUE", [] (Context& c, const juce::String& v) { c.options.job.settings.add (v); } },
         { { "--note" }, "START,LENGTH,KEY", [] (Context& c, const juce::String& v) {
               c.options.job.notes.push_back (noteFrom (c.shownName, v)); } },
         { { "--preset" }, "NAME", [] (Context& c, const juce::String& v) { setPreset (c.options.job, v); } },
         { { "--list-presets" }, {}, [] (Context& c, const juce::String&) { c.options.listPresets = true; } },
         { { "--patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.job.patches.add (c.workingFolder.getChildFile (v)); } },
-        { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.savePatch = outputNamed (c, v); } },
-        { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { c.options.plot = outputNamed (c, v); } },
-        { { "--batch" }, "FILE", [] (Context& c, const juce::String& v) { c.options.batchFile = c.workingFolder.getChildFile (v); } },
-        { { "--out-dir" }, "DIR", [] (Context& c, const juce::String& v) { c.options.outFolder = c.workingFolder.getChildFile (v); } },
+        { { "--save-patch" }, "FILE", [] (Context& c, const juce::String& v) { setOnce (c.options.savePatch, c, outputNamed (c, v)); } },
+        { { "--plot" }, "FILE", [] (Context& c, const juce::String& v) { setOnce (c.options.plot, c, outputNamed (c, v)); } },
+        { { "--batch" }, "FILE", [] (Context& c, const juce::String& v) { setOnce (c.options.batchFile, c, c.workingFolder.getChildFile (v)); } },
+        { { "--out-dir" }, "DIR", [] (Context& c, const juce::String& v) { setOnce (c.options.outFolder, c, c.workingFolder.getChildFile (v)); } },
         { { "-j", "--jobs" }, "N", [] (Context& c, const juce::String& v) {
-              c.options.numThreads = (int) numberIn (c.shownName, v, 1.0, mostThreads, parseWholeNumber); } },
+              c.options.numThreads = (int) numberIn (c.shownName, v, 1.0, mostThreads, Kind::whole); } },
         { { "--loudness" }, {}, [] (Context& c, const juce::String&) { c.options.measureLoudness = true; } },
         { { "-q", "--quiet" }, {}, [] (Context& c, const juce::String&) { c.options.quiet = true; } },
         { { "-h", "--help" }, {}, [] (Context& c, const juce::String&) { c.options.showHelp = true; } },
@@ -355,13 +369,15 @@ Brulk Bass instrument, offline, and writes a sound file.
                          given with --batch apply to every job. A job that cannot be
                          rendered is reported with its line and the others go on (exit
                          status 1); DIR/summary.jsonl lists each job's output or error
-      --out-dir DIR      the folder the batch's outputs are written in, and only there
+      --out-dir DIR      the folder the batch's outputs are written in, and only there;
+                         made with its parents if missing
       --make-jobs FIELD=VALUE...
                          writes a batch file's lines: a note of the length on each of the
                          keys (a range like 36-48, or a list) with each of the presets
                          ("all", or names with commas between), named PRESET-KEY.wav
   -j, --jobs N           jobs rendered at once (default: one per core)
-  -q, --quiet            prints nothing but errors (and the loudness, if asked for)
+  -q, --quiet            prints nothing but errors and warnings (and the loudness, if
+                         asked for)
   -h, --help             shows this text
       --version          shows the version
 

@@ -6,7 +6,7 @@
 #include "NumberText.h"
 #include "UserError.h"
 
-#include <map>
+#include <algorithm>
 
 namespace
 {
@@ -43,21 +43,56 @@ double numberIn (const juce::String& field, const juce::String& text)
     throw UserError (field + " takes a number, got '" + text + "'");
 }
 
-// "36-48" or "36,40,43".
+// "36-48" or "36,40,43". Each key once, since a key's job has one output name.
 std::vector<int> keysIn (const juce::String& text)
 {
     std::vector<int> keys;
+
+    if (text.trim().isEmpty())
+        throw UserError ("keys= names no key; write keys=36-48 or keys=36,40,43");
 
     for (const auto& part : juce::StringArray::fromTokens (text, ",", ""))
     {
         const auto low = wholeIn ("keys", part.upToFirstOccurrenceOf ("-", false, false));
         const auto high = part.containsChar ('-') ? wholeIn ("keys", part.fromFirstOccurrenceOf ("-", false, false)) : low;
 
+        if (high < low)
+            throw UserError ("keys=" + part + " runs downwards; write the lower key first, as keys=" + juce::String (high) + "-" + juce::String (low));
+
         for (auto key = low; key <= high; ++key)
+        {
+            if (std::find (keys.begin(), keys.end(), key) != keys.end())
+                throw UserError ("keys= names key " + juce::String (key) + " twice; each key's job writes one file");
+
             keys.push_back (key);
+        }
     }
 
     return keys;
+}
+
+// "all" or names with commas between, each preset once.
+juce::StringArray presetsIn (const juce::String& text)
+{
+    if (text == "all")
+        return allPresets();
+
+    if (text.trim().isEmpty())
+        throw UserError ("presets= names no preset; write presets=all or names with commas between");
+
+    juce::StringArray names;
+
+    for (const auto& name : juce::StringArray::fromTokens (text, ",", ""))
+    {
+        const auto& found = findFactoryPreset (name).name;
+
+        if (names.contains (found))
+            throw UserError ("presets= names '" + found + "' twice; each preset's job writes one file a key");
+
+        names.add (found);
+    }
+
+    return names;
 }
 
 void readField (Plan& plan, const juce::String& field)
@@ -66,7 +101,7 @@ void readField (Plan& plan, const juce::String& field)
     const auto value = field.fromFirstOccurrenceOf ("=", false, false);
 
     if (name == "presets")
-        plan.presets = value == "all" ? allPresets() : juce::StringArray::fromTokens (value, ",", "");
+        plan.presets = presetsIn (value);
     else if (name == "keys")
         plan.keys = keysIn (value);
     else if (name == "length")

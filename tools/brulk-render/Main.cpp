@@ -106,6 +106,10 @@ int run (const RenderOptions& options)
     BrulkBassAudioProcessor processor;
     const auto events = prepareJob (processor, options.job);
 
+    // Told even with --quiet: the file written is not what was meant.
+    if (const auto warning = warningAbout (options.job, events); warning.isNotEmpty())
+        std::cerr << "brulk-render: warning: " << warning << std::endl;
+
     // Every destination is checked before the render starts, and nothing is put in place before
     // everything has been written.
     std::optional<OutputFile> audioFile, plotFile, patchFile;
@@ -164,14 +168,30 @@ int runBatchFile (const RenderOptions& options)
     const auto numFailed = std::count_if (outcomes.begin(), outcomes.end(), [] (const BatchOutcome& o) { return o.error.isNotEmpty(); });
 
     for (const auto& outcome : outcomes)
+    {
         if (outcome.error.isNotEmpty())
             std::cerr << "brulk-render: line " << outcome.line << ": " << outcome.error << std::endl;
+        else if (outcome.warning.isNotEmpty())
+            std::cerr << "brulk-render: line " << outcome.line << ": warning: " << outcome.warning << std::endl;
+    }
 
     say (options, "Rendered " + juce::String ((juce::int64) (outcomes.size() - (size_t) numFailed)) + " of " + juce::String ((juce::int64) outcomes.size())
                       + " jobs into " + quoted (*options.outFolder) + " in " + juce::String (seconds, 2) + " s on " + juce::String (numThreads)
                       + " threads; " + juce::String ((juce::int64) numFailed) + " failed. Each job's output or error: " + summaryName.describe());
 
     return numFailed == 0 ? 0 : 1;
+}
+
+// The arguments as the text they are: names of files, presets and values in any script reach the
+// tool as UTF-8, whatever the locale, and the framework would read each byte as a character.
+juce::StringArray argumentsOf (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    return arguments;
 }
 } // namespace
 
@@ -187,14 +207,16 @@ int main (int argc, char* argv[])
 
     try
     {
-        if (argc > 1 && juce::String (argv[1]) == "--make-jobs")
+        auto arguments = argumentsOf (argc, argv);
+
+        if (arguments[0] == "--make-jobs")
         {
-            std::cout << makeJobs (juce::StringArray (argv + 2, argc - 2));
+            arguments.remove (0);
+            std::cout << makeJobs (arguments);
             return 0;
         }
 
-        const auto options = parseCommandLine (juce::StringArray (argv + 1, argc - 1),
-                                               juce::File::getCurrentWorkingDirectory());
+        const auto options = parseCommandLine (arguments, juce::File::getCurrentWorkingDirectory());
 
         if (options.showHelp)
         {

@@ -152,9 +152,35 @@ void checkEventsPerBlock (const std::vector<ScheduledEvent>& events, const Rende
         const auto next = std::find_if (first, events.end(), [&] (const ScheduledEvent& e) { return e.samplePosition / settings.blockSize != block; });
 
         if (const auto count = std::distance (first, next); count > mostNoteEventsPerBlock)
-            throw UserError ("the MIDI file has " + juce::String ((juce::int64) count) + " note events within one block of "
-                             + juce::String (settings.blockSize) + " samples, from " + formatNumber ((double) (block * settings.blockSize) / settings.sampleRate)
-                             + " s; brulk-render plays at most " + juce::String (mostNoteEventsPerBlock) + " in one block (a smaller --block may do)");
+        {
+            // Events on one sample share every block, however small: only fewer notes help then.
+            std::ptrdiff_t mostAtOneSample = 0;
+            juce::int64 busiestSample = 0;
+
+            for (auto i = first; i != next;)
+            {
+                const auto end = std::find_if (i, next, [&] (const ScheduledEvent& e) { return e.samplePosition != i->samplePosition; });
+
+                if (std::distance (i, end) > mostAtOneSample)
+                {
+                    mostAtOneSample = std::distance (i, end);
+                    busiestSample = i->samplePosition;
+                }
+
+                i = end;
+            }
+
+            const auto most = juce::String (mostNoteEventsPerBlock);
+
+            if (mostAtOneSample > mostNoteEventsPerBlock)
+                throw UserError (juce::String ((juce::int64) mostAtOneSample) + " note events fall at one instant, at "
+                                 + formatNumber ((double) busiestSample / settings.sampleRate) + " s; brulk-render plays at most "
+                                 + most + " at once, whatever the block size");
+
+            throw UserError (juce::String ((juce::int64) count) + " note events fall within one block of " + juce::String (settings.blockSize)
+                             + " samples, from " + formatNumber ((double) (block * settings.blockSize) / settings.sampleRate)
+                             + " s; brulk-render plays at most " + most + " in one block (a smaller --block spreads them over more)");
+        }
 
         first = next;
     }

@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "ParameterSettings.h"
 #include "PatchFile.h"
+#include "UserError.h"
 
 namespace
 {
@@ -30,6 +31,14 @@ std::vector<ScheduledEvent> prepareJob (BrulkBassAudioProcessor& processor, cons
     return events;
 }
 
+juce::String warningAbout (const RenderJob& job, const std::vector<ScheduledEvent>& events)
+{
+    if (job.midiFile && events.empty())
+        return quoted (*job.midiFile) + " holds no notes: the render is silent";
+
+    return {};
+}
+
 juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::vector<ScheduledEvent>& events,
                                const RenderSettings& settings, const AudioFileFormat& format, int bitsPerSample,
                                OutputFile& file, const AudioSink& alsoSend, const ProgressCallback& progress)
@@ -52,20 +61,27 @@ juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::ve
 }
 
 juce::int64 renderJobToFile (const RenderJob& job, const NamedFile& output, const AudioFileFormat& format, int bitsPerSample,
-                             const ProgressCallback& progress)
+                             const ProgressCallback& progress, juce::String* warning)
 {
     BrulkBassAudioProcessor processor;
     const auto events = prepareJob (processor, job);
+
+    if (warning != nullptr)
+        *warning = warningAbout (job, events);
+
     OutputFile file (output);
     const auto numFrames = renderToAudioFile (processor, events, job.render, format, bitsPerSample, file, {}, progress);
     file.commit();
     return numFrames;
 }
 
-std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress)
+std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress, juce::String* warning)
 {
     BrulkBassAudioProcessor processor;
     const auto events = prepareJob (processor, job);
+
+    if (warning != nullptr)
+        *warning = warningAbout (job, events);
     std::vector<float> samples;
 
     // Room for the longest the render can be, up to a bound, so that the samples are not copied

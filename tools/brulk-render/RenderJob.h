@@ -25,6 +25,10 @@ struct RenderJob
 // what is wrong before anything is played.
 std::vector<ScheduledEvent> prepareJob (BrulkBassAudioProcessor& processor, const RenderJob& job);
 
+// What a person should hear of before a job's render, which is not wrong enough to stop it: a
+// MIDI file without a note renders silence. Empty when there is nothing to tell.
+juce::String warningAbout (const RenderJob& job, const std::vector<ScheduledEvent>& events);
+
 // Renders the prepared events into the file in the format, with the bits per sample it stores (32 is
 // floating point), and hands every block to `alsoSend` too when given. Returns the number of frames.
 juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::vector<ScheduledEvent>& events,
@@ -33,9 +37,10 @@ juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::ve
 
 // The whole job into a file of the format, on a new instrument, put in place once complete. Returns
 // the number of frames.
+// The warning about the job, if any, is put in `warning` when given.
 juce::int64 renderJobToFile (const RenderJob& job, const NamedFile& output, const AudioFileFormat& format, int bitsPerSample,
-                             const ProgressCallback& progress);
+                             const ProgressCallback& progress, juce::String* warning = nullptr);
 
 // The whole job in memory, frame after frame, the channels of each frame side by side: the samples a
 // 32-bit float file of the job holds.
-std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress);
+std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress, juce::String* warning = nullptr);
