@@ -37,11 +37,16 @@ function(brulk_link_plugin_code target)
     brulk_use_plugin_headers(${target})
 endfunction()
 
-# The framework's module sources compile inside each target that uses them, under that target's
-# warning flags. Their warnings are the framework's own: a build shows none of them, while our own
-# sources keep every warning. Called once every directory of the build has been added.
+# The framework's module sources, and our mended copy of its plug-in client, compile inside each
+# target that uses them, under that target's warning flags. Their warnings are the framework's own: a
+# build shows none of them, while our own sources keep every warning. Called once every directory of
+# the build has been added.
 function(brulk_quiet_framework_sources)
-    file(GLOB_RECURSE framework_sources "${JUCE_MODULES_DIR}/*.cpp" "${JUCE_MODULES_DIR}/*.c" "${JUCE_MODULES_DIR}/*.mm")
+    set(framework_sources)
+    foreach(folder IN ITEMS "${JUCE_MODULES_DIR}" "${BRULK_MENDED_MODULES}")
+        file(GLOB_RECURSE sources "${folder}/*.cpp" "${folder}/*.c" "${folder}/*.mm")
+        list(APPEND framework_sources ${sources})
+    endforeach()
 
     set(directories "${PROJECT_SOURCE_DIR}")
     set(unvisited "${PROJECT_SOURCE_DIR}")

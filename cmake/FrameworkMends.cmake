@@ -4,6 +4,8 @@
 # itself is never changed. A patch that no longer applies stops the configuration, so that a
 # framework update cannot silently drop a mend. Called with the plug-in's target, once its format
 # targets exist.
+set(BRULK_MENDED_MODULES "${CMAKE_BINARY_DIR}/framework-mends")
+
 function(brulk_mend_plugin_client plugin)
     set(module juce_audio_plugin_client)
     set(original "${JUCE_MODULES_DIR}/${module}")
@@ -21,7 +23,7 @@ function(brulk_mend_plugin_client plugin)
     # Patched in a scratch copy, then copied file by file where changed, so that configuring again
     # does not rebuild the wrappers.
     set(scratch "${CMAKE_BINARY_DIR}/framework-mends/scratch")
-    set(mended_modules "${CMAKE_BINARY_DIR}/framework-mends")
+    set(mended_modules "${BRULK_MENDED_MODULES}")
     set(mended "${mended_modules}/${module}")
     file(REMOVE_RECURSE "${scratch}")
     file(COPY "${original}" DESTINATION "${scratch}")
