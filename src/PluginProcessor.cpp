@@ -31,12 +31,14 @@ bool isFiniteNumber (const juce::var& value)
     return ! hasOverlongExponent (value.toString()) && std::isfinite ((float) value);
 }
 
-// A saved value that is not a finite number is treated as absent: the parameter takes its default.
-void dropValuesThatAreNotFiniteNumbers (juce::ValueTree& restored)
+// A parameter whose saved value is absent or not a finite number takes its default, written into
+// the restored state: the framework would leave the value out, and the next save would lose it.
+void giveDefaultsForUnusableValues (juce::ValueTree& restored, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : restored)
-        if (child.hasProperty (StateNames::value) && ! isFiniteNumber (child.getProperty (StateNames::value)))
-            child.removeProperty (StateNames::value, nullptr);
+        if (auto* parameter = parameters.getParameter (child.getProperty (StateNames::id).toString()))
+            if (! child.hasProperty (StateNames::value) || ! isFiniteNumber (child.getProperty (StateNames::value)))
+                child.setProperty (StateNames::value, (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
 }
 } // namespace
 
@@ -144,7 +146,7 @@ void BrulkBassAudioProcessor::setStateInformation (const void* data, int sizeInB
     // The root's name is matched without regard to case, but saved states always spell it the one way.
     juce::ValueTree restored (StateNames::root);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*document.root), nullptr);
-    dropValuesThatAreNotFiniteNumbers (restored);
+    giveDefaultsForUnusableValues (restored, parameters);
     keepParametersTheStateLacks (restored);
     parameters.replaceState (restored);
 }

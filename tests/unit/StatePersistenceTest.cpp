@@ -274,25 +274,33 @@ TEST (StatePersistence, BadBlocksChangeNothing)
     EXPECT_EQ (rawValues (processor), before);
 }
 
-TEST (StatePersistence, AValueThatIsNotAFiniteNumberTakesTheDefault)
+TEST (StatePersistence, AMissingValueOrOneThatIsNotAFiniteNumberTakesTheDefaultAndSavesIt)
 {
-    struct Case { const char* text; };
+    struct Case { const char* attribute; };
     // Exponents too long for the framework's number reader must not reach it (the sanitized build
     // stops at its integer overflow).
-    const Case cases[] = { { "nan" }, { "inf" }, { "-inf" }, { "1e999" }, { "1e300" },
-                           { "0.53e300333333333333333" }, { "1E-99999999999" } };
+    const Case cases[] = { { "" }, { R"(valu1="500")" }, { R"(value="nan")" }, { R"(value="inf")" }, { R"(value="-inf")" },
+                           { R"(value="1e999")" }, { R"(value="1e300")" }, { R"(value="0.53e300333333333333333")" },
+                           { R"(value="1E-99999999999")" } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.text);
+        SCOPED_TRACE (c.attribute);
         BrulkBassAudioProcessor processor;
         changeEveryParameter (processor, 0.9f);
 
-        restore (processor, wrap (juce::String (R"(<PARAMETERS><PARAM id="filter_cutoff" value=")") + c.text
-                                  + R"("/><PARAM id="osc1_level" value="0.25"/></PARAMETERS>)"));
+        restore (processor, wrap (juce::String (R"(<PARAMETERS><PARAM id="filter_cutoff" )") + c.attribute
+                                  + R"(/><PARAM id="osc1_level" value="0.25"/></PARAMETERS>)"));
 
         EXPECT_FLOAT_EQ (rawValue (processor, "filter_cutoff"), 6000.0f);
         EXPECT_FLOAT_EQ (rawValue (processor, "osc1_level"), 0.25f);
+
+        // The next save keeps the default, so that the project reopens the same.
+        const auto saved = parse (save (processor));
+        ASSERT_NE (saved, nullptr);
+        const auto* cutoff = saved->getChildByAttribute ("id", "filter_cutoff");
+        ASSERT_NE (cutoff, nullptr);
+        EXPECT_FLOAT_EQ ((float) cutoff->getDoubleAttribute ("value", -1.0), 6000.0f);
     }
 }
 
