@@ -10,10 +10,79 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <deque>
+#include <mutex>
+
 namespace py = pybind11;
 
 namespace
 {
+// The memory of the arrays this process has rendered and let go, for the next renders to fill.
+// Memory fresh from the system costs a page fault for every 4 kB touched; when the C library gives
+// freed memory back at once (Dask's worker processes set MALLOC_TRIM_THRESHOLD_ so), that doubled
+// the cost of a render. Holding on to it here makes a render cost the same wherever it runs.
+class SampleBuffers
+{
+public:
+    // A vector with room for the samples: the smallest held that has it, else a new one. Not one of
+    // more than twice the room, since an array kept would keep all of it.
+    std::vector<float> take (size_t numSamples)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto best = held.end();
+
+        for (auto i = held.begin(); i != held.end(); ++i)
+            if (i->capacity() >= numSamples && i->capacity() / 2 <= numSamples
+                && (best == held.end() || i->capacity() < best->capacity()))
+                best = i;
+
+        if (best == held.end())
+            return {};
+
+        auto buffer = std::move (*best);
+        held.erase (best);
+        heldBytes -= bytesOf (buffer);
+        return buffer;
+    }
+
+    // Keeps the vector's memory for a later render, letting the oldest go beyond the bound.
+    void giveBack (std::vector<float>&& buffer)
+    {
+        if (buffer.capacity() == 0)
+            return;
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        heldBytes += bytesOf (buffer);
+        held.push_back (std::move (buffer));
+
+        while (heldBytes > mostHeldBytes || held.size() > mostHeld)
+        {
+            heldBytes -= bytesOf (held.front());
+            held.pop_front();
+        }
+    }
+
+private:
+    static size_t bytesOf (const std::vector<float>& buffer) { return buffer.capacity() * sizeof (float); }
+
+    // Enough for a Dask worker's task of jobs and the one before it, whose arrays are on their way
+    // to the client, at a few minutes of stereo audio.
+    static constexpr size_t mostHeldBytes = size_t { 256 } << 20;
+    // Each take looks through them all.
+    static constexpr size_t mostHeld = 1024;
+
+    std::mutex mutex;
+    std::deque<std::vector<float>> held;
+    size_t heldBytes = 0;
+};
+
+// Never destroyed: an array may outlive the module's static objects at the interpreter's exit.
+SampleBuffers& sampleBuffers()
+{
+    static auto* buffers = new SampleBuffers();
+    return *buffers;
+}
+
 // Options named as on the command line without the dashes, each with its text.
 using OptionTexts = std::vector<std::pair<std::string, std::string>>;
 
@@ -54,7 +123,8 @@ py::array_t<float> render (const std::optional<std::string>& midi, const OptionT
 
     {
         const py::gil_scoped_release released;
-        *samples = renderJobInterleaved (job, [] (double) { return true; }, &warning);
+        *samples = renderJobInterleaved (job, [] (double) { return true; }, &warning,
+                                         [] (size_t numSamples) { return sampleBuffers().take (numSamples); });
     }
 
     warnIfAny (warning);
@@ -62,7 +132,11 @@ py::array_t<float> render (const std::optional<std::string>& midi, const OptionT
     const auto numChannels = (py::ssize_t) job.render.numChannels;
     const auto numFrames = (py::ssize_t) samples->size() / numChannels;
     auto* data = samples->data();
-    py::capsule owner (samples.release(), [] (void* p) { delete static_cast<std::vector<float>*> (p); });
+    py::capsule owner (samples.release(), [] (void* p)
+    {
+        const std::unique_ptr<std::vector<float>> freed (static_cast<std::vector<float>*> (p));
+        sampleBuffers().giveBack (std::move (*freed));
+    });
 
     return py::array_t<float> ({ numFrames, numChannels }, data, owner);
 }

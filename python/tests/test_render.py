@@ -2,6 +2,7 @@ import os
 import pathlib
 import re
 import subprocess
+import sys
 import threading
 
 import numpy
@@ -102,6 +103,41 @@ def test_threads_render_side_by_side_and_give_what_one_thread_gives():
 
     for one, other in zip(alone, together):
         assert numpy.array_equal(one, other)
+
+
+# A render fills memory that earlier arrays let go, never memory an array still shows.
+def test_an_array_keeps_its_samples_while_later_renders_reuse_freed_memory():
+    job, other = dict(preset="Wobble", notes=[(0, 1, 36)], tail=0), dict(preset="Noise Edge", notes=[(0, 1, 45)], tail=0)
+    kept = brulk.render(**job)
+    expected = kept.copy()
+    view = brulk.render(**job)[1000:]  # its array lives on only through the view
+    for _ in range(3):
+        brulk.render(**other)
+
+    assert numpy.array_equal(kept, expected)
+    assert numpy.array_equal(view, expected[1000:])
+
+
+# Memory fresh from the system costs a page fault for every page touched. A render must not pay that
+# again and again when the C library hands freed memory straight back, as it does in Dask's workers.
+@pytest.mark.parametrize("trim_threshold", [None, "65536", "0"])
+def test_renders_after_the_first_fault_in_no_fresh_memory_whatever_the_c_library_trims(trim_threshold):
+    script = """
+import resource
+import brulk
+job = dict(preset="Wobble", notes=[(0, 10, 36)], tail=0)
+pages = brulk.render(**job).nbytes // resource.getpagesize()
+before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+for _ in range(4):
+    brulk.render(**job)
+print((resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before) / 4, pages)
+"""
+    environment = {name: value for name, value in os.environ.items() if name != "MALLOC_TRIM_THRESHOLD_"}
+    if trim_threshold is not None:
+        environment["MALLOC_TRIM_THRESHOLD_"] = trim_threshold
+    faults, pages = subprocess.run([sys.executable, "-c", script], env=environment, check=True,
+                                   capture_output=True, text=True).stdout.split()
+    assert float(faults) < int(pages) / 10
 
 
 def test_the_gil_is_released_while_rendering():

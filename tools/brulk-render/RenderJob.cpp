@@ -75,21 +75,25 @@ juce::int64 renderJobToFile (const RenderJob& job, const NamedFile& output, cons
     return numFrames;
 }
 
-std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress, juce::String* warning)
+std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress, juce::String* warning,
+                                         const SampleStorage& storage)
 {
     BrulkBassAudioProcessor processor;
     const auto events = prepareJob (processor, job);
 
     if (warning != nullptr)
         *warning = warningAbout (job, events);
-    std::vector<float> samples;
 
     // Room for the longest the render can be, up to a bound, so that the samples are not copied
     // (and their memory not touched afresh) as they grow: that took a third of a 10-second render.
     const auto lastEvent = events.empty() ? juce::int64 { 0 } : events.back().samplePosition;
     const auto longest = lastEvent + std::llround (job.render.maxTailSeconds * job.render.sampleRate) + job.render.blockSize;
     const auto mostReserved = std::llround (reservedSeconds * job.render.sampleRate);
-    samples.reserve ((size_t) std::min (longest, mostReserved) * (size_t) job.render.numChannels);
+    const auto reserved = (size_t) std::min (longest, mostReserved) * (size_t) job.render.numChannels;
+
+    auto samples = storage ? storage (reserved) : std::vector<float>();
+    samples.clear();
+    samples.reserve (reserved);
 
     renderOffline (processor, events, job.render, [&samples] (const juce::AudioBuffer<float>& audio, int numSamples)
     {

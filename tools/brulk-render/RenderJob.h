@@ -41,6 +41,12 @@ juce::int64 renderToAudioFile (BrulkBassAudioProcessor& processor, const std::ve
 juce::int64 renderJobToFile (const RenderJob& job, const NamedFile& output, const AudioFileFormat& format, int bitsPerSample,
                              const ProgressCallback& progress, juce::String* warning = nullptr);
 
+// Hands out the vector a render in memory fills: empty, with room for at least the number of samples
+// asked. A caller rendering job after job can hand out memory it holds already, so that no render
+// waits for fresh pages from the system.
+using SampleStorage = std::function<std::vector<float> (size_t numSamples)>;
+
 // The whole job in memory, frame after frame, the channels of each frame side by side: the samples a
-// 32-bit float file of the job holds.
-std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress, juce::String* warning = nullptr);
+// 32-bit float file of the job holds. Without `storage`, in a new vector.
+std::vector<float> renderJobInterleaved (const RenderJob& job, const ProgressCallback& progress, juce::String* warning = nullptr,
+                                         const SampleStorage& storage = {});
