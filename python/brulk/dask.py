@@ -14,15 +14,30 @@ import pathlib
 import brulk
 
 
-def _render(job):
-    return brulk.render(**job)
+# Tasks per worker thread. Several, so that the workers share the jobs out evenly to the end; few,
+# since each task costs some milliseconds of messages between client, scheduler and worker, which
+# one task per job would pay hundreds of times over for short renders.
+TASKS_PER_THREAD = 4
 
 
-def _render_file(job, out_dir):
-    job = dict(job)
-    output = pathlib.Path(out_dir, job.pop("output"))
-    brulk.render_file(output, **job)
-    return str(output)
+def _render(jobs):
+    return [brulk.render(**job) for job in jobs]
+
+
+def _render_files(jobs, out_dir):
+    written = []
+    for job in jobs:
+        job = dict(job)
+        output = pathlib.Path(out_dir, job.pop("output"))
+        brulk.render_file(output, **job)
+        written.append(str(output))
+    return written
+
+
+def _batches(jobs, threads):
+    """The jobs in consecutive groups of nearly equal size, about TASKS_PER_THREAD for each thread."""
+    count = min(len(jobs), max(threads, 1) * TASKS_PER_THREAD)
+    return [jobs[len(jobs) * i // count:len(jobs) * (i + 1) // count] for i in range(count)]
 
 
 def _output_names(jobs):
@@ -52,12 +67,30 @@ def render_many(jobs, client, out_dir=None):
 
     Gives the same arrays, and the same files, as rendering the jobs one after another. A job that
     cannot be rendered raises its exception here (ValueError, FileNotFoundError).
+
+    The jobs go out in groups of consecutive jobs, about four for each worker thread, so that Dask's
+    cost per task is not paid for every job.
     """
     jobs = [dict(job) for job in jobs]
-    if out_dir is None:
-        futures = client.map(_render, jobs, pure=False)
-    else:
+    if out_dir is not None:
         for job, name in zip(jobs, _output_names(jobs)):
             job["output"] = name
-        futures = client.map(_render_file, jobs, [os.fspath(out_dir)] * len(jobs), pure=False)
-    return client.gather(futures)
+    if not jobs:
+        return []
+
+    batches = _batches(jobs, sum(client.nthreads().values()))
+    if out_dir is None:
+        futures = client.map(_render, batches, pure=False)
+    else:
+        futures = client.map(_render_files, batches, [os.fspath(out_dir)] * len(batches), pure=False)
+
+    # Each task's results are fetched in order as soon as they can be, and let go at once: its
+    # worker then frees them, and its next task renders into that memory rather than fresh pages.
+    futures.reverse()
+    results = []
+    try:
+        while futures:
+            results.extend(futures.pop().result())
+    finally:
+        futures.clear()  # a job that failed cancels those not yet rendered
+    return results

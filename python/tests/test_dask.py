@@ -63,3 +63,24 @@ def test_outputs_stay_inside_the_folder_and_apart(client, tmp_path, outputs, mes
 def test_a_bad_job_raises_its_error(client):
     with pytest.raises(ValueError, match="no factory preset is called 'Wobbel'"):
         brulk.dask.render_many([JOBS[0], dict(JOBS[0], preset="Wobbel")], client)
+
+
+# More jobs than the workers have threads: the jobs go out in groups, one task each, and still come
+# back as each renders alone, in their order, under their own numbers.
+def test_jobs_grouped_into_tasks_give_what_each_gives_alone_in_order(client, tmp_path):
+    jobs = [dict(JOBS[i % len(JOBS)], notes=[(0, 0.1 + 0.02 * i, 30 + i)]) for i in range(23)]
+
+    with distributed.get_task_stream(client) as tasks:
+        spread = brulk.dask.render_many(jobs, client)
+    assert sum(client.nthreads().values()) <= len(tasks.data) < len(jobs)
+    assert len(spread) == len(jobs)
+    for job, audio in zip(jobs, spread):
+        assert numpy.array_equal(audio, brulk.render(**job))
+
+    (tmp_path / "spread").mkdir()
+    written = brulk.dask.render_many(jobs, client, out_dir=tmp_path / "spread")
+    assert written == [str(tmp_path / "spread" / f"job-{number}.wav") for number in range(1, len(jobs) + 1)]
+    for job, path in zip(jobs, written):
+        alone = tmp_path / "alone.wav"
+        brulk.render_file(alone, **job)
+        assert pathlib.Path(path).read_bytes() == alone.read_bytes()
