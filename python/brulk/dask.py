@@ -8,16 +8,20 @@ Every worker needs brulk installed; files a job reads must be at the same path o
 (a shared folder), as must out_dir when the results are written as files.
 """
 
+import functools
 import os
 import pathlib
+import queue
+
+import distributed
 
 import brulk
 
 
-# Tasks per worker thread. Several, so that the workers share the jobs out evenly to the end; few,
-# since each task costs some milliseconds of messages between client, scheduler and worker, which
-# one task per job would pay hundreds of times over for short renders.
-TASKS_PER_THREAD = 4
+# Each task takes this fraction of the jobs left for each worker thread: large tasks first, so that
+# Dask's cost per task (some milliseconds of messages between client, scheduler and worker) is paid
+# rarely; ever smaller ones after, so that the workers finish together however fast each renders.
+TASK_SHARE = 4
 
 
 def _render(jobs):
@@ -35,9 +39,13 @@ def _render_files(jobs, out_dir):
 
 
 def _batches(jobs, threads):
-    """The jobs in consecutive groups of nearly equal size, about TASKS_PER_THREAD for each thread."""
-    count = min(len(jobs), max(threads, 1) * TASKS_PER_THREAD)
-    return [jobs[len(jobs) * i // count:len(jobs) * (i + 1) // count] for i in range(count)]
+    """The jobs in consecutive groups, each 1/TASK_SHARE of the jobs left for each thread."""
+    batches, start = [], 0
+    while start < len(jobs):
+        size = -(-(len(jobs) - start) // (TASK_SHARE * max(threads, 1)))
+        batches.append(jobs[start:start + size])
+        start += size
+    return batches
 
 
 def _output_names(jobs):
@@ -68,8 +76,8 @@ def render_many(jobs, client, out_dir=None):
     Gives the same arrays, and the same files, as rendering the jobs one after another. A job that
     cannot be rendered raises its exception here (ValueError, FileNotFoundError).
 
-    The jobs go out in groups of consecutive jobs, about four for each worker thread, so that Dask's
-    cost per task is not paid for every job.
+    The jobs go out in groups of consecutive jobs, large ones first and ever smaller ones to the end,
+    so that Dask's cost per task is not paid for every job and the workers finish together.
     """
     jobs = [dict(job) for job in jobs]
     if out_dir is not None:
@@ -84,13 +92,22 @@ def render_many(jobs, client, out_dir=None):
     else:
         futures = client.map(_render_files, batches, [os.fspath(out_dir)] * len(batches), pure=False)
 
-    # Each task's results are fetched in order as soon as they can be, and let go at once: its
-    # worker then frees them, and its next task renders into that memory rather than fresh pages.
-    futures.reverse()
-    results = []
+    # Each task's results are fetched as soon as it finishes, and let go at once: its worker then
+    # frees them, and its next task renders into that memory rather than fresh pages.
+    # From a cluster on this machine, straight from the workers rather than through the scheduler,
+    # which would receive and send every array once more, unless the client says otherwise.
+    direct = client.direct_to_workers
+    if direct is None:
+        direct = isinstance(getattr(client, "cluster", None), distributed.LocalCluster)
+    finished = queue.Queue()
+    for number, future in enumerate(futures):
+        future.add_done_callback(functools.partial(lambda number, _: finished.put(number), number))
+    results = [None] * len(futures)
     try:
-        while futures:
-            results.extend(futures.pop().result())
+        for _ in range(len(futures)):
+            number = finished.get()
+            results[number] = client.gather(futures[number], direct=direct)
+            futures[number] = None
     finally:
         futures.clear()  # a job that failed cancels those not yet rendered
-    return results
+    return [result for batch in results for result in batch]
