@@ -4,10 +4,13 @@
 #   - the batch with -j 1 and -j 2, and 500 separate brulk-render processes writing the same files;
 #     every batch output must equal its separate render (cmp), and the batch with its last line
 #     made bad must report it and write the other 499;
-#   - brulk.render against brulk-render's own render time on a 10-second render;
-#   - brulk.dask.render_many on a LocalCluster of two worker processes against serial brulk.render
-#     (40 10-second renders).
-# Wall-clock times, the median of RUNS runs (default 3) where a run is short enough to repeat.
+#   - brulk.render against brulk-render's own render time on a 10-second render, and inside a Dask
+#     worker against outside one;
+#   - brulk.dask.render_many on a default LocalCluster of two workers against serial brulk.render
+#     (40 10-second renders), and on the 500 one-second renders against the batch with -j 2, its
+#     files compared with the separate renders' (bench/python_scale.py).
+# Wall-clock times, the median of RUNS runs (default 3) where a run is short enough to repeat, with
+# the fastest and slowest run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,10 +42,14 @@ seconds() {
     echo "$end - $start" | bc -l
 }
 
-# median COMMAND...: the median of the runs' seconds.
-median() {
-    for _ in $(seq "$runs"); do seconds "$@"; done | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
+# timed_runs COMMAND...: the seconds of each run, sorted.
+timed_runs() {
+    for _ in $(seq "$runs"); do seconds "$@"; done | sort -n
 }
+
+# median, spread: of the sorted seconds on the standard input.
+median() { awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'; }
+spread() { awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.2f-%.2f", low, high }'; }
 
 batch() { rm -rf "$scratch/batch" && mkdir "$scratch/batch" && "$render" --batch "$scratch/jobs.jsonl" --out-dir "$scratch/batch" -q "$@"; }
 
@@ -55,10 +62,12 @@ separately() {
     done <<< "$presets"
 }
 
-one_thread="$(median batch -j 1)"
-two_threads="$(median batch -j 2)"
+one_thread_runs="$(timed_runs batch -j 1)"
+two_threads_runs="$(timed_runs batch -j 2)"
+one_thread="$(median <<< "$one_thread_runs")"
+two_threads="$(median <<< "$two_threads_runs")"
 processes="$(seconds separately)"
-echo "$jobs one-second renders as a batch, -j 1: $one_thread s; -j 2: $two_threads s ($(echo "$one_thread / $two_threads" | bc -l | xargs printf %.2f) x)"
+echo "$jobs one-second renders as a batch, -j 1: $one_thread s ($(spread <<< "$one_thread_runs")); -j 2: $two_threads s ($(spread <<< "$two_threads_runs")): $(echo "$one_thread / $two_threads" | bc -l | xargs printf %.2f) x"
 echo "$jobs separate brulk-render processes: $processes s (the batch with -j 2 is $(echo "$processes / $two_threads" | bc -l | xargs printf %.1f) x faster)"
 
 for file in "$scratch"/alone/*.wav; do
@@ -76,4 +85,4 @@ echo "with the last line bad: $(cat "$scratch/errors"); $written outputs, summar
 # The Python module against the renderer's own time for the same render (start-up not counted).
 ten_seconds=(--note 0,10,36 --preset Wobble --tail 0 --format 32f)
 tool="$(for _ in $(seq 5); do "$render" "${ten_seconds[@]}" -o "$scratch/ten.wav" | sed -n 's/.*rendered in \([0-9.]*\) s.*/\1/p'; done | sort -n | sed -n 3p)"
-PYTHONPATH=build/python "$python" bench/python_scale.py "$tool"
+RUNS="$runs" PYTHONPATH=build/python "$python" bench/python_scale.py "$tool" "$two_threads" "$scratch/alone"
