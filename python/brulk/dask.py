@@ -18,10 +18,10 @@ import distributed
 import brulk
 
 
-# Each task takes this fraction of the jobs left for each worker thread: large tasks first, so that
+# Each task takes 1/TASK_SHARE of the jobs left for each worker thread: large tasks first, so that
 # Dask's cost per task (some milliseconds of messages between client, scheduler and worker) is paid
 # rarely; ever smaller ones after, so that the workers finish together however fast each renders.
-TASK_SHARE = 4
+TASK_SHARE = 2
 
 
 def _render(jobs):
