@@ -93,9 +93,9 @@ def render_many(jobs, client, out_dir=None):
         futures = client.map(_render_files, batches, [os.fspath(out_dir)] * len(batches), pure=False)
 
     # Each task's results are fetched as soon as it finishes, and let go at once: its worker then
-    # frees them, and its next task renders into that memory rather than fresh pages.
-    # From a cluster on this machine, straight from the workers rather than through the scheduler,
-    # which would receive and send every array once more, unless the client says otherwise.
+    # frees them, and its next task renders into that memory rather than fresh pages. From a cluster
+    # on this machine they come straight from the workers, unless the client says otherwise: through
+    # the scheduler, every array would be received and sent once more.
     direct = client.direct_to_workers
     if direct is None:
         direct = isinstance(getattr(client, "cluster", None), distributed.LocalCluster)
@@ -108,6 +108,7 @@ def render_many(jobs, client, out_dir=None):
             number = finished.get()
             results[number] = client.gather(futures[number], direct=direct)
             futures[number] = None
-    finally:
-        futures.clear()  # a job that failed cancels those not yet rendered
+    except BaseException:
+        client.cancel([future for future in futures if future is not None])  # a job failed: no more
+        raise
     return [result for batch in results for result in batch]
