@@ -8,12 +8,17 @@ Every worker needs brulk installed; files a job reads must be at the same path o
 (a shared folder), as must out_dir when the results are written as files.
 """
 
+import collections
 import functools
+import mmap
 import os
 import pathlib
 import queue
+import shutil
+import tempfile
 
 import distributed
+import numpy
 
 import brulk
 
@@ -24,8 +29,55 @@ import brulk
 TASK_SHARE = 2
 
 
-def _render(jobs):
-    return [brulk.render(**job) for job in jobs]
+# Where workers on the client's own machine leave the arrays they render, a file each, for the client
+# to map: sent through a socket instead, each array was copied twice more on the same two cores that
+# render. None where the system has no such folder.
+SHARED_MEMORY = pathlib.Path("/dev/shm") if pathlib.Path("/dev/shm").is_dir() else None
+
+# An array left in shared memory: its file and its shape.
+_SharedArray = collections.namedtuple("_SharedArray", "path shape")
+
+
+def _render(jobs, shared_folder=None):
+    arrays = (brulk.render(**job) for job in jobs)
+    if shared_folder is None:
+        return list(arrays)
+    left = []
+    try:
+        for audio in arrays:
+            left.append(_leave_in(shared_folder, audio))
+    except BaseException:
+        for result in left:
+            if isinstance(result, _SharedArray):
+                os.unlink(result.path)
+        raise
+    return left
+
+
+def _leave_in(folder, audio):
+    """The array written to a file of its own in the folder, or itself where the folder has no room."""
+    if audio.nbytes == 0:
+        return audio
+    handle, path = tempfile.mkstemp(dir=folder)
+    try:
+        with os.fdopen(handle, "wb") as file:
+            file.write(audio)
+    except OSError:  # the shared memory is full
+        os.unlink(path)
+        return audio
+    return _SharedArray(path, audio.shape)
+
+
+def _taken(result):
+    """A worker's result as the array it stands for; its file, if any, mapped and gone from the folder."""
+    if not isinstance(result, _SharedArray):
+        return result
+    with open(result.path, "rb") as file:
+        # A private, writable copy of the file's pages, faulted in at once as received memory would be.
+        mapped = mmap.mmap(file.fileno(), 0, flags=mmap.MAP_PRIVATE | getattr(mmap, "MAP_POPULATE", 0),
+                           prot=mmap.PROT_READ | mmap.PROT_WRITE)
+    os.unlink(result.path)
+    return numpy.frombuffer(mapped, dtype=numpy.float32).reshape(result.shape)
 
 
 def _render_files(jobs, out_dir):
@@ -86,9 +138,30 @@ def render_many(jobs, client, out_dir=None):
     if not jobs:
         return []
 
+    on_this_machine = isinstance(getattr(client, "cluster", None), distributed.LocalCluster)
+    shared_folder = None
+    if out_dir is None and on_this_machine and SHARED_MEMORY is not None:
+        shared_folder = tempfile.mkdtemp(prefix="brulk-render-many-", dir=SHARED_MEMORY)
+    try:
+        return _render_batches(jobs, client, out_dir, shared_folder, on_this_machine)
+    finally:
+        if shared_folder is not None:
+            _remove(shared_folder)
+
+
+def _remove(shared_folder):
+    """Removes the files tasks left and no one fetched (a job failed), and their folder. A task still
+    running leaves at most one more file before it finds the folder gone, so a few rounds do."""
+    for _ in range(10):
+        shutil.rmtree(shared_folder, ignore_errors=True)
+        if not os.path.isdir(shared_folder):
+            return
+
+
+def _render_batches(jobs, client, out_dir, shared_folder, on_this_machine):
     batches = _batches(jobs, sum(client.nthreads().values()))
     if out_dir is None:
-        futures = client.map(_render, batches, pure=False)
+        futures = client.map(_render, batches, [shared_folder] * len(batches), pure=False)
     else:
         futures = client.map(_render_files, batches, [os.fspath(out_dir)] * len(batches), pure=False)
 
@@ -98,7 +171,7 @@ def render_many(jobs, client, out_dir=None):
     # the scheduler, every array would be received and sent once more.
     direct = client.direct_to_workers
     if direct is None:
-        direct = isinstance(getattr(client, "cluster", None), distributed.LocalCluster)
+        direct = on_this_machine
     finished = queue.Queue()
     for number, future in enumerate(futures):
         future.add_done_callback(functools.partial(lambda number, _: finished.put(number), number))
@@ -106,7 +179,7 @@ def render_many(jobs, client, out_dir=None):
     try:
         for _ in range(len(futures)):
             number = finished.get()
-            results[number] = client.gather(futures[number], direct=direct)
+            results[number] = [_taken(result) for result in client.gather(futures[number], direct=direct)]
             futures[number] = None
     except BaseException:
         client.cancel([future for future in futures if future is not None])  # a job failed: no more

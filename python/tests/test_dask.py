@@ -60,9 +60,26 @@ def test_outputs_stay_inside_the_folder_and_apart(client, tmp_path, outputs, mes
     assert list(tmp_path.iterdir()) == []
 
 
-def test_a_bad_job_raises_its_error(client):
+def shared_memory_left():
+    return sorted(brulk.dask.SHARED_MEMORY.glob("brulk-render-many-*")) if brulk.dask.SHARED_MEMORY else []
+
+
+def test_a_bad_job_raises_its_error_and_leaves_nothing_in_shared_memory(client):
+    before = shared_memory_left()
     with pytest.raises(ValueError, match="no factory preset is called 'Wobbel'"):
-        brulk.dask.render_many([JOBS[0], dict(JOBS[0], preset="Wobbel")], client)
+        brulk.dask.render_many(JOBS + [dict(JOBS[0], preset="Wobbel")] + JOBS, client)
+    assert shared_memory_left() == before
+
+
+# The arrays come back through shared memory on this machine: each is the caller's own, writable,
+# and none of them holds on to a file there.
+def test_arrays_from_this_machine_are_the_callers_own(client):
+    before = shared_memory_left()
+    first, second = brulk.dask.render_many([JOBS[0], JOBS[0]], client)
+    assert shared_memory_left() == before
+
+    first[:] = 0
+    assert numpy.array_equal(second, brulk.render(**JOBS[0]))
 
 
 # More jobs than the workers have threads: the jobs go out in groups, one task each, and still come
