@@ -5,8 +5,8 @@ processes import the main module.
 
 - brulk.render against brulk-render's own render time (TOOL_SECONDS) on a 10-second render;
 - that render, and a one-second render into a file, inside a Dask worker process and in this one;
-- brulk.dask.render_many on a default LocalCluster of two workers against serial brulk.render, on 40
-  10-second renders;
+- brulk.dask.render_many on a default LocalCluster of two workers, and two threads of this process,
+  against serial brulk.render, on 40 10-second renders;
 - render_many writing the 500 one-second renders of the batch against the batch's time with -j 2
   (BATCH_SECONDS), its files compared with those brulk-render wrote for each job alone
   (ALONE_FOLDER), and the same 500 as arrays.
@@ -15,6 +15,7 @@ Wall-clock times, the median of RUNS runs (default 3) with the fastest and slowe
 start-up is timed on its own.
 """
 
+import concurrent.futures
 import os
 import pathlib
 import statistics
@@ -95,14 +96,17 @@ def main(tool_seconds, batch_seconds, alone):
               f"and {outside[0] * 1000:.1f} ms, a one-second render into a file {inside[1] * 1000:.2f} and "
               f"{outside[1] * 1000:.2f} ms")
 
-        serial, kept, spread = [], [], []
-        for _ in range(RUNS):
-            serial.append(seconds(lambda: one_after_another(ten)))
-            kept.append(seconds(lambda: [brulk.render(**job) for job in ten]))
-            spread.append(seconds(lambda: brulk.dask.render_many(ten, client)))
+        serial, kept, threaded, spread = [], [], [], []
+        with concurrent.futures.ThreadPoolExecutor(2) as threads:
+            for _ in range(RUNS):
+                serial.append(seconds(lambda: one_after_another(ten)))
+                kept.append(seconds(lambda: [brulk.render(**job) for job in ten]))
+                threaded.append(seconds(lambda: list(threads.map(lambda job: brulk.render(**job), ten))))
+                spread.append(seconds(lambda: brulk.dask.render_many(ten, client)))
         print(f"{len(ten)} 10-second renders: serial brulk.render {summary(serial)} ({summary(kept)} keeping the arrays, "
               f"as render_many does), Dask LocalCluster of 2 workers {summary(spread)}: "
-              f"{statistics.median(serial) / statistics.median(spread):.2f} x")
+              f"{statistics.median(serial) / statistics.median(spread):.2f} x; two threads of this process, what "
+              f"the two cores give without Dask, {summary(threaded)}: {statistics.median(serial) / statistics.median(threaded):.2f} x")
 
         with tempfile.TemporaryDirectory() as folder:
             files = []

@@ -6,7 +6,8 @@
 #     made bad must report it and write the other 499;
 #   - brulk.render against brulk-render's own render time on a 10-second render, and inside a Dask
 #     worker against outside one;
-#   - brulk.dask.render_many on a default LocalCluster of two workers against serial brulk.render
+#   - brulk.dask.render_many on a default LocalCluster of two workers, and two threads of one process,
+#     against serial brulk.render
 #     (40 10-second renders), and on the 500 one-second renders against the batch with -j 2, its
 #     files compared with the separate renders' (bench/python_scale.py).
 # Wall-clock times, the median of RUNS runs (default 3) where a run is short enough to repeat, with
