@@ -19,7 +19,6 @@ constexpr int zoomBoxWidth = 84, settingsButtonWidth = 100;
 constexpr float statusShareBesideNotice = 0.4f;
 constexpr float noticeMinimumScale = 0.7f;
 
-const juce::String patchExtension { ".xml" };
 const juce::String tooLargeForScreen { "needs a larger screen" };
 
 // A message of the patch library, as the first words of a line in the bar.
@@ -188,15 +187,24 @@ void PlayerBar::showDeviceStatus()
                     juce::dontSendNotification);
 }
 
+// At first in the patches folder, then in the folder of the last patch chosen.
 void PlayerBar::chooseFileToLoad()
 {
-    const auto folder = userPatchesFolder();
-    chooser = std::make_unique<juce::FileChooser> ("Load a patch", folder.isDirectory() ? folder : juce::File(), patchFilePatterns);
+    if (! loadFolder.isDirectory())
+    {
+        loadFolder = userPatchesFolder();
+        loadFolder.createDirectory();
+    }
+
+    chooser = std::make_unique<juce::FileChooser> ("Load a patch", loadFolder, patchFilePatterns);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this] (const juce::FileChooser& chosen)
                           {
-                              if (chosen.getResult() != juce::File())
-                                  loadPatch (chosen.getResult());
+                              if (chosen.getResult() == juce::File())
+                                  return;
+
+                              loadFolder = chosen.getResult().getParentDirectory();
+                              loadPatch (chosen.getResult());
                           });
 }
 
@@ -204,7 +212,7 @@ void PlayerBar::chooseFileToSave()
 {
     const auto folder = userPatchesFolder();
     folder.createDirectory();
-    chooser = std::make_unique<juce::FileChooser> ("Save the patch", folder.getChildFile (sound.name() + patchExtension), "*" + patchExtension);
+    chooser = std::make_unique<juce::FileChooser> ("Save the patch", suggestedPatchFile (folder, sound.name(), sound.file()), "*" + patchExtension);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this] (const juce::FileChooser& chosen)

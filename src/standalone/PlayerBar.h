@@ -67,6 +67,7 @@ private:
     juce::ComboBox zoomBox;
     juce::TextButton settingsButton { "Settings..." };
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::File loadFolder;
     juce::String noticeInFull;
     juce::String toldProblem;   // the notice of the last load or save that failed
 };

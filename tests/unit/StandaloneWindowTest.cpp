@@ -178,6 +178,10 @@ TEST_F (StandaloneWindow, ThePresetsMenuChoosesFactoryPresetsAndThePlayersOwnPat
     ASSERT_TRUE (folder.getChildFile ("Dark.xml").replaceWithText (R"(<PARAMETERS><PARAM id="filter_cutoff" value="300"/></PARAMETERS>)"));
     ASSERT_TRUE (folder.getChildFile (juce::CharPointer_UTF8 ("br\xc3\xb6ken.xml")).replaceWithText ("<PARAMETERS>"));
     ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not a patch"));
+    ASSERT_TRUE (folder.getChildFile ("Live/Wobble.xml").create());
+    ASSERT_TRUE (folder.getChildFile ("Live/Wobble.xml").replaceWithText (R"(<PARAMETERS><PARAM id="filter_cutoff" value="500"/></PARAMETERS>)"));
+    ASSERT_TRUE (folder.getChildFile ("Live/Old/Growl.xml").create());
+    ASSERT_TRUE (folder.getChildFile ("Notes/notes.txt").create());
 
     std::vector<juce::String> order;
     const auto menu = makePresetMenu (sound, folder, [this] (const juce::File& patch) { content.bar.loadPatch (patch); });
@@ -191,7 +195,7 @@ TEST_F (StandaloneWindow, ThePresetsMenuChoosesFactoryPresetsAndThePlayersOwnPat
             expected.push_back ("# " + (category = preset.category));
         expected.push_back (preset.name);
     }
-    for (const auto* rest : { "# Your patches", "br\xc3\xb6ken", "Dark" })
+    for (const auto* rest : { "# Your patches", "Live", "br\xc3\xb6ken (cannot be read)", "Dark" })
         expected.push_back (juce::CharPointer_UTF8 (rest));
     EXPECT_EQ (order, expected);
 
@@ -201,7 +205,7 @@ TEST_F (StandaloneWindow, ThePresetsMenuChoosesFactoryPresetsAndThePlayersOwnPat
 
     // The whole message, its file's name read as UTF-8, goes to the terminal too.
     testing::internal::CaptureStderr();
-    findItem (menu, juce::CharPointer_UTF8 ("br\xc3\xb6ken"))->action();
+    findItem (menu, juce::CharPointer_UTF8 ("br\xc3\xb6ken (cannot be read)"))->action();
     const auto printed = juce::String::fromUTF8 (testing::internal::GetCapturedStderr().c_str());
     const auto brokenPath = folder.getChildFile (juce::CharPointer_UTF8 ("br\xc3\xb6ken.xml")).getFullPathName();
     EXPECT_TRUE (notice().startsWith ("Cannot read patch '" + brokenPath + "': line 1")) << notice();
@@ -212,6 +216,19 @@ TEST_F (StandaloneWindow, ThePresetsMenuChoosesFactoryPresetsAndThePlayersOwnPat
     EXPECT_EQ (notice(), "");
     EXPECT_EQ (part<juce::Label> ("sound_name").getText(), "Dark");
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("filter_cutoff")->load(), 300.0f, 0.01f);
+
+    // A patch in a sub-folder, named as a factory preset, is ticked alone, in its sub-menu.
+    auto* live = findItem (menu, "Live");
+    ASSERT_NE (live, nullptr);
+    ASSERT_NE (live->subMenu, nullptr);
+    std::vector<juce::String> inLive;
+    findItem (*live->subMenu, {}, &inLive);
+    EXPECT_EQ (inLive, (std::vector<juce::String> { "Old", "Wobble" }));
+    findItem (*live->subMenu, "Wobble")->action();
+    const auto after = makePresetMenu (sound, folder, {});
+    EXPECT_FALSE (findItem (after, "Wobble")->isTicked);
+    EXPECT_TRUE (findItem (after, "Live")->isTicked);
+    EXPECT_TRUE (findItem (*findItem (after, "Live")->subMenu, "Wobble")->isTicked);
 
     folder.deleteRecursively();
     EXPECT_NE (findItem (makePresetMenu (sound, folder, {}), "None yet: Save... keeps them in ~/.local/share/Brulk Bass/Patches"), nullptr);
