@@ -15,11 +15,14 @@
 #   as large as fits there.
 # - A settings file of an earlier version is read as it is; a damaged one never keeps the window
 #   from appearing within 5 s: it is moved aside, its intact part kept, fresh settings written.
-#   standalone-test.sh APPLICATION RENDERER
+# - The picture of the window under openbox on the 1366 x 768 screen is written to PICTURE.
+#   standalone-test.sh APPLICATION RENDERER PICTURE
 set -uo pipefail
 
 application="$1"
 renderer="$2"
+picture="${3:-}"
+screen_picture=""   # in a run of its own, where the screen is pictured while the window shows
 fixture="$(dirname "$0")/saved.settings"   # as the first versions wrote it: a sound, a device set-up
 home="$(mktemp -d)"
 log="$home/output.log"
@@ -76,6 +79,7 @@ run_once() {
     kill -0 "$pid" 2> /dev/null || fail "the application did not keep running"
     window_line > "$home/window"
     managed_window_geometry > "$home/frame"
+    [ -z "$screen_picture" ] || import -window root "$screen_picture" || fail "the screen could not be pictured"
 
     local children
     children="$(pgrep -P "$pid" | tr '\n' ' ')"
@@ -124,9 +128,9 @@ decode_sound() {
 # The window on a screen of the given size: run by this script under a virtual display of its own.
 #   --window-on WIDTHxHEIGHT ZOOM prints the window's "width height x y", with the zoom kept in the
 #     settings and no window manager.
-#   --window-managed-on WIDTHxHEIGHT prints the window's "width height x y", its frame's "left right
-#     top bottom" and the work area's "x y width height", under openbox started right before it,
-#     from a fresh home folder.
+#   --window-managed-on WIDTHxHEIGHT [PICTURE] prints the window's "width height x y", its frame's
+#     "left right top bottom" and the work area's "x y width height", under openbox started right
+#     before it, from a fresh home folder, and writes the picture of the screen to PICTURE.
 if [ "${3:-}" = --window-on ]; then
     mkdir -p "$home/.config"
     printf '<PROPERTIES><VALUE name="zoom" val="%s"/></PROPERTIES>\n' "$5" > "$settings"
@@ -137,6 +141,7 @@ if [ "${3:-}" = --window-on ]; then
 fi
 
 if [ "${3:-}" = --window-managed-on ]; then
+    screen_picture="${5:-}"
     openbox --sm-disable > "$home/openbox.log" 2>&1 &
     window_manager=$!
     for _ in $(seq 100); do
@@ -238,7 +243,9 @@ echo "at 125 % on a large screen: ${large_width}x${large_height}"
 # work area, and the window fills the work area's height (the default zoom is too large for these
 # screens), in its proportions.
 for screen in "${laptop_screens[@]}"; do
-    on_screen "$screen" --window-managed-on
+    shot=()
+    [ "$screen" = 1366x768 ] && [ -n "$picture" ] && shot=("$picture")
+    on_screen "$screen" --window-managed-on "${shot[@]}"
     read -r width height x y left right top bottom area_x area_y area_width area_height < "$home/screen"
     [ -n "$area_height" ] || fail "on a $screen screen under openbox the window was not framed (${width}x${height} at $x,$y)"
     frame_x=$((x - left)) frame_y=$((y - top)) frame_width=$((width + left + right)) frame_height=$((height + top + bottom))
