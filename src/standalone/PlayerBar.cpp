@@ -93,9 +93,10 @@ PlayerBar::~PlayerBar()
 
 void PlayerBar::showNotice (const juce::String& text, const juce::String& details)
 {
-    noticeInFull = details.isNotEmpty() ? sentence (details) : text;
+    noticeInFull = details.isNotEmpty() ? text + "\n\n" + sentence (details) : text;
     notice.setText (text, juce::dontSendNotification);
-    tellOnTerminal (noticeInFull);
+    tellOnTerminal (text);
+    tellOnTerminal (details);
     resized();
 }
 
