@@ -68,6 +68,6 @@ private:
     juce::TextButton settingsButton { "Settings..." };
     std::unique_ptr<juce::FileChooser> chooser;
     juce::File loadFolder;
-    juce::String noticeInFull;
+    juce::String noticeInFull;  // what a click on the notice shows
     juce::String toldProblem;   // the notice of the last load or save that failed
 };
