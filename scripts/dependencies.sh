@@ -8,7 +8,7 @@ packages=(
     clang libclang-rt-14-dev llvm
     juce-modules-source libexpat1-dev libasound2-dev libjack-jackd2-dev libx11-dev libflac-dev libvorbis-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core x11-utils lilv-utils liblilv-dev desktop-file-utils
+    xvfb xauth fonts-dejavu-core x11-utils openbox imagemagick lilv-utils liblilv-dev desktop-file-utils
     dpkg-dev help2man lintian flac vorbis-tools
     python3-dev pybind11-dev python3-numpy python3-distributed python3-pytest hyperfine
     ardour

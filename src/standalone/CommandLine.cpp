@@ -112,7 +112,7 @@ CommandLineOptions readCommandLine (const juce::StringArray& arguments, const ju
     }
     catch (const UserError& error)
     {
-        parsed.error = command + ": " + error.what();
+        parsed.error = command + ": " + messageOf (error);
     }
 
     return parsed;
@@ -135,7 +135,7 @@ juce::String soundProblem (const CommandLineOptions& options)
     }
     catch (const UserError& error)
     {
-        return command + ": " + error.what();
+        return command + ": " + messageOf (error);
     }
 
     return {};

@@ -21,6 +21,9 @@ CurrentSound::CurrentSound (BrulkBassAudioProcessor& processorToFollow, juce::Pr
     const auto restored = settings.containsKey (SettingNames::sound);
     soundName = settings.getValue (SettingNames::soundName, restored ? untitledSoundName : initName);
     changed = settings.getBoolValue (SettingNames::soundChanged, false);
+
+    if (const auto path = settings.getValue (SettingNames::soundFile); juce::File::isAbsolutePath (path))
+        soundFile = juce::File (path);
     processor.addListener (this);
 }
 
@@ -60,7 +63,7 @@ void CurrentSound::load (const juce::File& patch)
             processor.setStateInformation (before.getData(), (int) before.getSize());
             throw;
         }
-    }, soundNameOf (patch));
+    }, soundNameOf (patch), patch);
 }
 
 void CurrentSound::save (const juce::File& patch)
@@ -68,7 +71,7 @@ void CurrentSound::save (const juce::File& patch)
     if (! patch.getParentDirectory().createDirectory() || ! writeFileSafely (patch, patchDocument (processor)))
         throw UserError ("cannot write patch " + quoted (patch));
 
-    rename (soundNameOf (patch), false);
+    rename (soundNameOf (patch), false, patch);
 }
 
 juce::String CurrentSound::shownName() const
@@ -76,17 +79,22 @@ juce::String CurrentSound::shownName() const
     return changed ? soundName + changedMark : soundName;
 }
 
-bool CurrentSound::is (const juce::String& other) const
+bool CurrentSound::isPreset (const juce::String& presetName) const
 {
-    return ! changed && soundName == other;
+    return ! changed && soundFile == juce::File() && soundName == presetName;
 }
 
-void CurrentSound::replaceSound (const std::function<void()>& change, const juce::String& newName)
+bool CurrentSound::isPatch (const juce::File& patch) const
+{
+    return ! changed && soundFile == patch;
+}
+
+void CurrentSound::replaceSound (const std::function<void()>& change, const juce::String& newName, const juce::File& newFile)
 {
     replacing = true;
     const juce::ScopeGuard done { [this] { replacing = false; } };
     change();
-    rename (newName, false);
+    rename (newName, false, newFile);
 }
 
 void CurrentSound::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
@@ -108,14 +116,21 @@ void CurrentSound::handleAsyncUpdate()
 void CurrentSound::markChanged()
 {
     if (! changed)
-        rename (soundName, true);
+        rename (soundName, true, soundFile);
 }
 
-void CurrentSound::rename (const juce::String& newName, bool isChanged)
+void CurrentSound::rename (const juce::String& newName, bool isChanged, const juce::File& newFile)
 {
     soundName = newName;
     changed = isChanged;
+    soundFile = newFile;
     settings.setValue (SettingNames::soundName, soundName);
     settings.setValue (SettingNames::soundChanged, changed);
+
+    if (soundFile == juce::File())
+        settings.removeValue (SettingNames::soundFile);
+    else
+        settings.setValue (SettingNames::soundFile, soundFile.getFullPathName());
+
     sendSynchronousChangeMessage();
 }

@@ -11,8 +11,10 @@ struct FactoryPreset;
 
 // The sound the application plays and what it is called: a factory preset's name, a patch file's
 // name, or "Init Patch" with every parameter at its default; "(changed)" follows the name once any
-// parameter moves after the sound was chosen, loaded or saved. The name is kept in the settings,
-// beside the sound the framework's player keeps there, so that the next start shows it again.
+// parameter moves after the sound was chosen, loaded or saved. A sound from a patch file knows its
+// file, so that it is never taken for a factory preset of the same name. The name and the file are
+// kept in the settings, beside the sound the framework's player keeps there, so that the next start
+// shows them again.
 //
 // It tells its listeners, on the message thread, whenever what shownName() says changes.
 class CurrentSound : public juce::ChangeBroadcaster,
@@ -34,11 +36,17 @@ public:
 
     const juce::String& name() const { return soundName; }
 
+    // The patch file the sound was loaded from or saved to; none for a factory preset or Init Patch.
+    const juce::File& file() const { return soundFile; }
+
     // The name, with "(changed)" after it when the sound was changed.
     juce::String shownName() const;
 
-    // Whether this is the sound of that name, unchanged.
-    bool is (const juce::String& other) const;
+    // Whether this is the factory preset (or Init Patch) of that name, unchanged.
+    bool isPreset (const juce::String& presetName) const;
+
+    // Whether this is the sound of that patch file, unchanged.
+    bool isPatch (const juce::File& patch) const;
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
@@ -46,13 +54,14 @@ private:
     void handleAsyncUpdate() override;
 
     // Runs a change of the whole sound, whose parameter changes are no player's changes.
-    void replaceSound (const std::function<void()>& change, const juce::String& newName);
+    void replaceSound (const std::function<void()>& change, const juce::String& newName, const juce::File& newFile = {});
     void markChanged();
-    void rename (const juce::String& newName, bool isChanged);
+    void rename (const juce::String& newName, bool isChanged, const juce::File& newFile);
 
     BrulkBassAudioProcessor& processor;
     juce::PropertySet& settings;
     juce::String soundName;
+    juce::File soundFile;
     bool changed = false;
     std::atomic<bool> replacing { false };
 };

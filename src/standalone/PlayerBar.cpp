@@ -4,6 +4,7 @@
 #include "CurrentSound.h"
 #include "Palette.h"
 #include "PresetMenu.h"
+#include "Terminal.h"
 #include "UserError.h"
 #include "UserPatches.h"
 #include "WindowZoom.h"
@@ -18,7 +19,7 @@ constexpr int zoomBoxWidth = 84, settingsButtonWidth = 100;
 constexpr float statusShareBesideNotice = 0.4f;
 constexpr float noticeMinimumScale = 0.7f;
 
-const juce::String patchExtension { ".xml" };
+const juce::String tooLargeForScreen { "needs a larger screen" };
 
 // A message of the patch library, as the first words of a line in the bar.
 juce::String sentence (const juce::String& message)
@@ -54,6 +55,8 @@ PlayerBar::PlayerBar (PlayerParts& playerToShow, CurrentSound& soundToShow)
 
     notice.setColour (juce::Label::textColourId, Palette::orange);
     notice.setMinimumHorizontalScale (noticeMinimumScale);
+    notice.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    notice.addMouseListener (this, false);
 
     presetsButton.onClick = [this] { showPresetMenu(); };
     loadButton.onClick = [this] { chooseFileToLoad(); };
@@ -88,10 +91,27 @@ PlayerBar::~PlayerBar()
     player.devices.removeChangeListener (this);
 }
 
-void PlayerBar::showNotice (const juce::String& text)
+void PlayerBar::showNotice (const juce::String& text, const juce::String& details)
 {
+    noticeInFull = details.isNotEmpty() ? text + "\n\n" + sentence (details) : text;
     notice.setText (text, juce::dontSendNotification);
+    tellOnTerminal (text);
+    tellOnTerminal (details);
     resized();
+}
+
+void PlayerBar::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != &notice || notice.getText().isEmpty())
+        return;
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (JucePlugin_Name)
+                                      .withMessage (noticeInFull)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (this),
+                                  nullptr);
 }
 
 // Inside the window, in its look and at its scale.
@@ -107,10 +127,15 @@ void PlayerBar::loadPatch (const juce::File& patch)
     tryToTell ([&] { sound.load (patch); });
 }
 
+// A step that does not fit is greyed out and says why.
 void PlayerBar::showZoom (int step, float fittingScale)
 {
     for (const auto each : WindowZoom::steps)
-        zoomBox.setItemEnabled (each, WindowZoom::fits (each, fittingScale));
+    {
+        const auto fits = WindowZoom::fits (each, fittingScale);
+        zoomBox.setItemEnabled (each, fits);
+        zoomBox.changeItemText (each, fits ? WindowZoom::textOf (each) : WindowZoom::textOf (each) + " (" + tooLargeForScreen + ")");
+    }
 
     if (WindowZoom::fits (step, fittingScale))
         zoomBox.setSelectedId (step, juce::dontSendNotification);
@@ -163,15 +188,24 @@ void PlayerBar::showDeviceStatus()
                     juce::dontSendNotification);
 }
 
+// At first in the patches folder, then in the folder of the last patch chosen.
 void PlayerBar::chooseFileToLoad()
 {
-    const auto folder = userPatchesFolder();
-    chooser = std::make_unique<juce::FileChooser> ("Load a patch", folder.isDirectory() ? folder : juce::File(), patchFilePatterns);
+    if (! loadFolder.isDirectory())
+    {
+        loadFolder = userPatchesFolder();
+        loadFolder.createDirectory();
+    }
+
+    chooser = std::make_unique<juce::FileChooser> ("Load a patch", loadFolder, patchFilePatterns);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this] (const juce::FileChooser& chosen)
                           {
-                              if (chosen.getResult() != juce::File())
-                                  loadPatch (chosen.getResult());
+                              if (chosen.getResult() == juce::File())
+                                  return;
+
+                              loadFolder = chosen.getResult().getParentDirectory();
+                              loadPatch (chosen.getResult());
                           });
 }
 
@@ -179,7 +213,7 @@ void PlayerBar::chooseFileToSave()
 {
     const auto folder = userPatchesFolder();
     folder.createDirectory();
-    chooser = std::make_unique<juce::FileChooser> ("Save the patch", folder.getChildFile (sound.name() + patchExtension), "*" + patchExtension);
+    chooser = std::make_unique<juce::FileChooser> ("Save the patch", suggestedPatchFile (folder, sound.name(), sound.file()), "*" + patchExtension);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this] (const juce::FileChooser& chosen)
@@ -216,7 +250,7 @@ void PlayerBar::tryToTell (const std::function<void()>& action)
     }
     catch (const UserError& error)
     {
-        tell (sentence (error.what()));
+        tell (sentence (messageOf (error)));
     }
 }
 

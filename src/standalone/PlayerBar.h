@@ -26,8 +26,10 @@ public:
     PlayerBar (PlayerParts& player, CurrentSound& sound);
     ~PlayerBar() override;
 
-    // Shown beside the devices' status until replaced; an empty text hides it.
-    void showNotice (const juce::String& text);
+    // Shown beside the devices' status until replaced; an empty text hides it. The notice may be cut
+    // short there: a click on it shows it whole, with the details if there are any, and it goes to
+    // standard error too.
+    void showNotice (const juce::String& text, const juce::String& details = {});
 
     // Opens the Presets menu inside the window, as its button does.
     void showPresetMenu();
@@ -43,6 +45,7 @@ public:
     std::function<void (int step)> onZoomChosen;
 
     void resized() override;
+    void mouseUp (const juce::MouseEvent& event) override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -64,5 +67,7 @@ private:
     juce::ComboBox zoomBox;
     juce::TextButton settingsButton { "Settings..." };
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::File loadFolder;
+    juce::String noticeInFull;  // what a click on the notice shows
     juce::String toldProblem;   // the notice of the last load or save that failed
 };

@@ -218,6 +218,20 @@ Checked name (const juce::XmlElement& value)
     return text;
 }
 
+// A file's absolute path, on one line.
+constexpr int maxPathLength = 4096;
+
+Checked path (const juce::XmlElement& value)
+{
+    const auto text = storedText (value);
+
+    if (! text.has_value() || text->length() > maxPathLength || ! juce::File::isAbsolutePath (*text)
+        || text->containsAnyOf ("\n\r"))
+        return std::nullopt;
+
+    return text;
+}
+
 Checked zoom (const juce::XmlElement& value)
 {
     const auto text = storedText (value);
@@ -240,6 +254,7 @@ const SettingCheck settingChecks[] = {
     { SettingNames::muteInput, flag },
     { SettingNames::soundName, name },
     { SettingNames::soundChanged, flag },
+    { SettingNames::soundFile, path },
     { SettingNames::zoom, zoom },
 };
 } // namespace

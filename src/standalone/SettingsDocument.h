@@ -20,6 +20,7 @@ inline const juce::String muteInput { "shouldMuteInput" }; // 0 or 1
 // The application's own.
 inline const juce::String soundName { "soundName" };       // what the bar calls the sound
 inline const juce::String soundChanged { "soundChanged" }; // 0 or 1: changed since it was chosen, loaded or saved
+inline const juce::String soundFile { "soundFile" };       // the patch file the sound came from, as an absolute path
 inline const juce::String zoom { "zoom" };                 // the window's zoom step, in percent
 } // namespace SettingNames
 

@@ -107,6 +107,7 @@ const Part parts[] = {
     { SettingNames::sound, "sound" },
     { SettingNames::soundName, "sound name" },
     { SettingNames::soundChanged, "sound name" },
+    { SettingNames::soundFile, "sound name" },
     { SettingNames::zoom, "zoom" },
 };
 

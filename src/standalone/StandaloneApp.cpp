@@ -6,9 +6,9 @@
 #include "FrameworkPlayer.h"
 #include "PlayerWindow.h"
 #include "SettingsStore.h"
+#include "Terminal.h"
 
 #include <csignal>
-#include <iostream>
 
 namespace
 {
@@ -33,7 +33,6 @@ public:
         startTimer (100);
 
         settings = std::make_unique<SettingsStore> (SettingsStore::defaultFile());
-        tell (settings->report());
 
         // The store gives the player only values it has checked, and keeps them itself.
         player = std::make_unique<juce::StandalonePluginHolder> (&settings->values(), false, juce::String(), nullptr,
@@ -46,7 +45,7 @@ public:
         sound->addChangeListener (this);
 
         window = std::make_unique<PlayerWindow> (*parts, *sound, settings->values());
-        window->bar().showNotice (settings->notice());
+        window->bar().showNotice (settings->notice(), settings->report());
         startWithSoundAsked();
         window->setVisible (true);
     }
@@ -62,7 +61,7 @@ public:
         player = nullptr;
 
         if (! settings->saveIfNeeded())
-            tell ("the settings could not be saved in " + SettingsStore::defaultFile().getFullPathName());
+            tellOnTerminal ("the settings could not be saved in " + SettingsStore::defaultFile().getFullPathName());
     }
 
     void systemRequestedQuit() override
@@ -102,12 +101,6 @@ private:
             stopTimer();
             systemRequestedQuit();
         }
-    }
-
-    static void tell (const juce::String& message)
-    {
-        if (message.isNotEmpty())
-            std::cerr << JucePlugin_Name ": " << message << std::endl;
     }
 
     std::unique_ptr<SettingsStore> settings;

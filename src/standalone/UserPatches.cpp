@@ -1,5 +1,8 @@
 #include "UserPatches.h"
 
+#include "CurrentSound.h"
+#include "FactoryPresets.h"
+
 #include <algorithm>
 
 namespace
@@ -9,6 +12,7 @@ const juce::String patchesFolder { "Patches" };
 } // namespace
 
 const juce::String patchFilePatterns { "*.xml;*.vstpreset" };
+const juce::String patchExtension { ".xml" };
 
 juce::File userPatchesFolder()
 {
@@ -20,16 +24,63 @@ juce::File userPatchesFolder()
     return data.getChildFile (applicationFolder).getChildFile (patchesFolder);
 }
 
-juce::Array<juce::File> findPatchFiles (const juce::File& folder)
+namespace
 {
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, patchFilePatterns);
+// Deep enough for any folders a person sorts by hand; a link that leads back up stops here.
+constexpr int deepestFolder = 8;
 
+juce::Array<juce::File> inNaturalOrder (juce::Array<juce::File> files)
+{
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
         return a.getFileName().compareNatural (b.getFileName()) < 0;
     });
 
     return files;
+}
+
+PatchFolder findPatchesIn (const juce::File& folder, int depth)
+{
+    PatchFolder found { folder,
+                        inNaturalOrder (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, patchFilePatterns)),
+                        {} };
+
+    if (depth < deepestFolder)
+        for (const auto& subfolder : inNaturalOrder (folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false)))
+            if (auto inside = findPatchesIn (subfolder, depth + 1); ! inside.isEmpty())
+                found.subfolders.push_back (std::move (inside));
+
+    return found;
+}
+} // namespace
+
+PatchFolder findPatches (const juce::File& folder)
+{
+    return findPatchesIn (folder, 0);
+}
+
+juce::File suggestedPatchFile (const juce::File& folder, const juce::String& soundName, const juce::File& soundFile)
+{
+    if (soundFile != juce::File())
+        return soundFile;
+
+    const auto isPresetName = [] (const juce::String& name)
+    {
+        const auto& presets = factoryPresets();
+        return name.equalsIgnoreCase (CurrentSound::initName)
+               || std::any_of (presets.begin(), presets.end(), [&] (const FactoryPreset& preset) { return name.equalsIgnoreCase (preset.name); });
+    };
+
+    const auto base = juce::File::createLegalFileName (soundName);
+
+    for (int number = 1;; ++number)
+    {
+        const auto name = number == 1 ? base : base + " " + juce::String (number);
+        const auto file = folder.getChildFile (name + patchExtension);
+
+        if (! isPresetName (name) && ! file.exists())
+            return file;
+    }
 }
 
 juce::String soundNameOf (const juce::File& file)

@@ -9,7 +9,8 @@
 // percent, unless the screen is too small for it, when the window takes the largest size that fits.
 namespace WindowZoom
 {
-inline constexpr std::array<int, 5> steps { 75, 100, 125, 150, 200 };
+// Small steps too, so that a small screen still gets a choice.
+inline constexpr std::array<int, 8> steps { 50, 60, 67, 75, 100, 125, 150, 200 };
 inline constexpr int defaultStep = 100;
 
 // A step as the settings and the bar write it ("125"); nothing for any other text.

@@ -8,15 +8,21 @@
 #   JACK library's probing on the terminal.
 # - Started with --preset, in any case, it plays that preset: the settings written at quit hold its
 #   sound, as brulk-render makes it, and its name.
-# - On a 1366 x 768 screen the whole window shows, with room for a title bar, whatever zoom was
-#   kept; on a large screen it is drawn at the zoom kept.
+# - On 1366 x 768, 1280 x 720 and 1024 x 600 screens the whole window shows, with room for a title
+#   bar, whatever zoom was kept; on a large screen it is drawn at the zoom kept.
+# - Under a window manager (openbox) started right before it, from a fresh home folder, on each of
+#   those screens, the window is shown whole, title bar and borders included, inside the work area,
+#   as large as fits there.
 # - A settings file of an earlier version is read as it is; a damaged one never keeps the window
 #   from appearing within 5 s: it is moved aside, its intact part kept, fresh settings written.
-#   standalone-test.sh APPLICATION RENDERER
+# - The picture of the window under openbox on the 1366 x 768 screen is written to PICTURE.
+#   standalone-test.sh APPLICATION RENDERER PICTURE
 set -uo pipefail
 
 application="$1"
 renderer="$2"
+picture="${3:-}"
+screen_picture=""   # in a run of its own, where the screen is pictured while the window shows
 fixture="$(dirname "$0")/saved.settings"   # as the first versions wrote it: a sound, a device set-up
 home="$(mktemp -d)"
 log="$home/output.log"
@@ -35,8 +41,26 @@ window_line() {
     xwininfo -root -tree | grep '"Brulk Bass": ("Brulk Bass"'
 }
 
+# managed_window_geometry: under a window manager, once it has framed the window, the window's
+# "width height x y" on the screen, its frame's "left right top bottom" and the work area's "x y
+# width height"; nothing without a window manager. An unmapped window has no frame.
+managed_window_geometry() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' || return 0
+    local id frame
+    id="$(window_line | awk '{print $1}')"
+    for _ in $(seq 50); do
+        frame="$(xprop -id "$id" _NET_FRAME_EXTENTS 2> /dev/null | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*$')" && break
+        sleep 0.1
+    done
+    sleep 1
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                              /Width:/ {w = $NF} /Height:/ {h = $NF} END {printf "%s %s %s %s ", w, h, x, y}'
+    echo "${frame//,/} $(xprop -root _NET_WORKAREA | grep -o '= [0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d '=,')"
+}
+
 # run_once SIGNAL WINDOW_SECONDS [ARGUMENT...]: starts the application, checks it, stops it with the
-# signal. The window's line is kept in $home/window.
+# signal. The window's line is kept in $home/window, and under a window manager its geometry in
+# $home/frame.
 run_once() {
     local signal="$1" seconds="$2"
     shift 2
@@ -54,6 +78,8 @@ run_once() {
     sleep 1
     kill -0 "$pid" 2> /dev/null || fail "the application did not keep running"
     window_line > "$home/window"
+    managed_window_geometry > "$home/frame"
+    [ -z "$screen_picture" ] || import -window root "$screen_picture" || fail "the screen could not be pictured"
 
     local children
     children="$(pgrep -P "$pid" | tr '\n' ' ')"
@@ -99,14 +125,33 @@ decode_sound() {
     done
 }
 
-# The window's size and place on a screen of the given size, with the zoom kept in the settings:
-# fits_screen WIDTHxHEIGHT ZOOM prints "width height x y".
+# The window on a screen of the given size: run by this script under a virtual display of its own.
+#   --window-on WIDTHxHEIGHT ZOOM prints the window's "width height x y", with the zoom kept in the
+#     settings and no window manager.
+#   --window-managed-on WIDTHxHEIGHT [PICTURE] prints the window's "width height x y", its frame's
+#     "left right top bottom" and the work area's "x y width height", under openbox started right
+#     before it, from a fresh home folder, and writes the picture of the screen to PICTURE.
 if [ "${3:-}" = --window-on ]; then
     mkdir -p "$home/.config"
     printf '<PROPERTIES><VALUE name="zoom" val="%s"/></PROPERTIES>\n' "$5" > "$settings"
     run_once TERM 10
     [ "$(setting zoom)" = "$5" ] || fail "the zoom kept was not $5 after the run"
     sed 's/.*  \([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\1 \2 \3 \4/' "$home/window"
+    exit 0
+fi
+
+if [ "${3:-}" = --window-managed-on ]; then
+    screen_picture="${5:-}"
+    openbox --sm-disable > "$home/openbox.log" 2>&1 &
+    window_manager=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+        kill -0 "$window_manager" 2> /dev/null || { cat "$home/openbox.log" >> "$log"; fail "openbox did not start"; }
+        sleep 0.05
+    done
+    run_once TERM 10
+    kill "$window_manager"
+    cat "$home/frame"
     exit 0
 fi
 
@@ -170,17 +215,47 @@ echo "--preset: each category's first preset played and kept: $(paste -sd, "$hom
 # Whatever the zoom kept, on a laptop's screen the whole window shows, with 30 pixels or more
 # above it for a title bar and in the proportions of the window at 100 % (1400 x 1034); on a
 # large screen it is drawn at the zoom kept.
+# on_screen WIDTHxHEIGHT MODE [ZOOM]: what the run in that mode prints, in $home/screen.
 on_screen() {
-    xvfb-run -a -s "-screen 0 ${1}x24 -noreset" bash "$0" "$application" "$renderer" --window-on "$1" "$2" || fail "the run on a $1 screen failed"
+    xvfb-run -a -s "-screen 0 ${1}x24 -noreset" bash "$0" "$application" "$renderer" "$2" "$1" "${@:3}" > "$home/screen" \
+        || { cat "$home/screen"; fail "the run on a $1 screen failed"; }
 }
-read -r width height x y <<< "$(on_screen 1366x768 200)"
-[ "$x" -ge 0 ] && [ $((x + width)) -le 1366 ] && [ "$y" -ge 30 ] && [ $((y + height)) -le 768 ] \
-    || fail "on a 1366 x 768 screen the window is ${width}x${height} at $x,$y"
-[ $((width * 1034 / 1400 - height)) -ge -2 ] && [ $((width * 1034 / 1400 - height)) -le 2 ] \
-    || fail "on a 1366 x 768 screen the window is ${width}x${height}, not in its proportions"
-read -r large_width large_height _ _ <<< "$(on_screen 2560x1600 125)"
+# in_proportion WIDTH HEIGHT: whether the size is that of the window at 100 %, within rounding.
+in_proportion() {
+    [ $(($1 * 1034 / 1400 - $2)) -ge -2 ] && [ $(($1 * 1034 / 1400 - $2)) -le 2 ]
+}
+laptop_screens=(1366x768 1280x720 1024x600)
+for screen in "${laptop_screens[@]}"; do
+    screen_width="${screen%x*}" screen_height="${screen#*x}"
+    on_screen "$screen" --window-on 200
+    read -r width height x y < "$home/screen"
+    [ "$x" -ge 0 ] && [ $((x + width)) -le "$screen_width" ] && [ "$y" -ge 30 ] && [ $((y + height)) -le "$screen_height" ] \
+        || fail "on a $screen screen the window is ${width}x${height} at $x,$y"
+    in_proportion "$width" "$height" || fail "on a $screen screen the window is ${width}x${height}, not in its proportions"
+    echo "the window on a $screen screen: ${width}x${height} at $x,$y"
+done
+on_screen 2560x1600 --window-on 125
+read -r large_width large_height _ _ < "$home/screen"
 [ "$large_width" -eq 1750 ] && [ "$large_height" -eq 1293 ] || fail "at 125 % the window is ${large_width}x${large_height}"
-echo "the window on a 1366 x 768 screen: ${width}x${height} at $x,$y; at 125 % on a large one: ${large_width}x${large_height}"
+echo "at 125 % on a large screen: ${large_width}x${large_height}"
+
+# Under a window manager that has just started, from a fresh home folder: the frame lies inside the
+# work area, and the window fills the work area's height (the default zoom is too large for these
+# screens), in its proportions.
+for screen in "${laptop_screens[@]}"; do
+    shot=()
+    [ "$screen" = 1366x768 ] && [ -n "$picture" ] && shot=("$picture")
+    on_screen "$screen" --window-managed-on "${shot[@]}"
+    read -r width height x y left right top bottom area_x area_y area_width area_height < "$home/screen"
+    [ -n "$area_height" ] || fail "on a $screen screen under openbox the window was not framed (${width}x${height} at $x,$y)"
+    frame_x=$((x - left)) frame_y=$((y - top)) frame_width=$((width + left + right)) frame_height=$((height + top + bottom))
+    [ "$frame_x" -ge "$area_x" ] && [ "$frame_y" -ge "$area_y" ] \
+        && [ $((frame_x + frame_width)) -le $((area_x + area_width)) ] && [ $((frame_y + frame_height)) -le $((area_y + area_height)) ] \
+        || fail "on a $screen screen under openbox the frame is ${frame_width}x${frame_height} at $frame_x,$frame_y, outside the work area ${area_width}x${area_height} at $area_x,$area_y"
+    [ "$frame_height" -ge $((area_height - 2)) ] && in_proportion "$width" "$height" \
+        || fail "on a $screen screen under openbox the window is ${width}x${height}, not as large as fits the work area ${area_width}x${area_height}"
+    echo "under openbox on a $screen screen: ${width}x${height} at $x,$y in a frame of ${frame_width}x${frame_height} at $frame_x,$frame_y"
+done
 
 # An earlier version's file: nothing moved aside, nothing said, nothing rewritten.
 rm -rf "$home/.config" && mkdir "$home/.config" && cp "$fixture" "$settings"

@@ -3,6 +3,7 @@
 #include "UserError.h"
 #include "standalone/CurrentSound.h"
 #include "standalone/SettingsDocument.h"
+#include "standalone/UserPatches.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,13 @@ TEST_F (Sound, AFactoryPresetSetsItsPatchAndNameUntilAParameterMoves)
     }
 
     EXPECT_EQ (sound.shownName(), "Brulk Growl");
-    EXPECT_TRUE (sound.is ("Brulk Growl"));
+    EXPECT_TRUE (sound.isPreset ("Brulk Growl"));
     EXPECT_EQ (settings.getValue (SettingNames::soundName), "Brulk Growl");
     EXPECT_EQ (settings.getValue (SettingNames::soundChanged), "0");
 
     move ("filter_cutoff", 321.0f);
     EXPECT_EQ (sound.shownName(), "Brulk Growl (changed)");
-    EXPECT_FALSE (sound.is ("Brulk Growl"));
+    EXPECT_FALSE (sound.isPreset ("Brulk Growl"));
     EXPECT_EQ (settings.getValue (SettingNames::soundChanged), "1");
 
     // The next start reads the name back with the sound.
@@ -147,4 +148,46 @@ TEST (SoundName, IsUntitledForASoundKeptWithoutOne)
     juce::PropertySet settings;
     settings.setValue (SettingNames::sound, "1.AA");
     EXPECT_EQ (CurrentSound (processor, settings).shownName(), "Untitled");
+}
+
+// A patch saved under a factory preset's name is that file, on this start and the next: the preset
+// of its name is not taken for it, and Save... suggests another name for a sound without a file.
+TEST_F (Sound, APatchFileIsNeverTakenForTheFactoryPresetOfItsName)
+{
+    sound.choosePreset (preset ("Wobble"));
+    EXPECT_EQ (suggestedPatchFile (folder, sound.name(), sound.file()), folder.getChildFile ("Wobble 2.xml"));
+
+    move ("filter_cutoff", 500.0f);
+    const auto mine = folder.getChildFile ("Wobble.xml");
+    sound.save (mine);
+
+    const CurrentSound nextStart { processor, settings };
+    for (const auto* current : std::initializer_list<const CurrentSound*> { &sound, &nextStart })
+    {
+        EXPECT_FALSE (current->isPreset ("Wobble"));
+        EXPECT_TRUE (current->isPatch (mine));
+        EXPECT_EQ (current->file(), mine);
+    }
+    EXPECT_EQ (suggestedPatchFile (folder, sound.name(), sound.file()), mine);
+
+    sound.choosePreset (preset ("Wobble"));
+    EXPECT_TRUE (sound.isPreset ("Wobble"));
+    EXPECT_FALSE (sound.isPatch (mine));
+    EXPECT_FALSE (settings.containsKey (SettingNames::soundFile));
+}
+
+TEST_F (Sound, SaveSuggestsANameThatIsNeitherTakenNorAFactoryPresets)
+{
+    ASSERT_TRUE (folder.createDirectory() && folder.getChildFile ("Late Night.xml").create());
+
+    struct Case { const char* soundName; const char* suggested; };
+    const Case cases[] = {
+        { "Dark", "Dark.xml" },
+        { "Late Night", "Late Night 2.xml" },
+        { "wobble", "wobble 2.xml" },
+        { "Init Patch", "Init Patch 2.xml" },
+        { "a/b", "ab.xml" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (suggestedPatchFile (folder, c.soundName, {}), folder.getChildFile (c.suggested)) << c.soundName;
 }

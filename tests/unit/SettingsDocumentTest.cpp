@@ -61,6 +61,7 @@ juce::String settingsDocument (const juce::String& replacedName = {}, const juce
         { SettingNames::soundName, R"(<VALUE name="soundName" val="Brulk Growl &amp; a 'bit' more"/>)" },
         { SettingNames::soundChanged, R"(<VALUE name="soundChanged" val="1"/>)" },
         { SettingNames::zoom, R"(<VALUE name="zoom" val="125"/>)" },
+        { SettingNames::soundFile, R"(<VALUE name="soundFile" val="/home/me/.local/share/Brulk Bass/Patches/Wobble.xml"/>)" },
     };
 
     juce::String text ("<PROPERTIES>");
@@ -181,6 +182,7 @@ TEST (SettingsDocument, LeavesOutADamagedValueAndKeepsTheOthers)
     const auto mute = [] (const juce::String& text) { return "<VALUE name=\"shouldMuteInput\" val=\"" + text + "\"/>"; };
     const auto name = [] (const juce::String& text) { return "<VALUE name=\"soundName\" val=\"" + text + "\"/>"; };
     const auto zoom = [] (const juce::String& text) { return "<VALUE name=\"zoom\" val=\"" + text + "\"/>"; };
+    const auto file = [] (const juce::String& text) { return "<VALUE name=\"soundFile\" val=\"" + text + "\"/>"; };
 
     juce::String manyInputs ("<VALUE name=\"audioSetup\"><DEVICESETUP>");
     for (int i = 0; i < 257; ++i)
@@ -227,10 +229,12 @@ TEST (SettingsDocument, LeavesOutADamagedValueAndKeepsTheOthers)
         { "a zoom between the steps", SettingNames::zoom, zoom ("110") },
         { "a zoom with its unit", SettingNames::zoom, zoom ("100 %") },
         { "a zoom of 0", SettingNames::zoom, zoom ("0") },
+        { "a relative patch file", SettingNames::soundFile, file ("Patches/Wobble.xml") },
+        { "a patch file on two lines", SettingNames::soundFile, file ("/tmp/Wob&#10;ble.xml") },
     };
 
     const auto intact = read (settingsDocument());
-    ASSERT_EQ (intact.values.size(), 6);
+    ASSERT_EQ (intact.values.size(), 7);
     EXPECT_EQ (intact.values[SettingNames::soundName], "Brulk Growl & a 'bit' more");
     EXPECT_EQ (intact.values[SettingNames::zoom], "125");
 

@@ -143,18 +143,30 @@ TEST_F (StandaloneWindow, TheZoomBoxOffersTheStepsThatFitAndSaysWhenTheWindowIsS
     std::vector<int> chosen;
     content.bar.onZoomChosen = [&] (int step) { chosen.push_back (step); };
 
-    content.bar.showZoom (125, 1.3f);
-    EXPECT_EQ (zoom.getSelectedId(), 125);
-    EXPECT_EQ (zoom.getText(), "125 %");
-    for (const auto step : WindowZoom::steps)
-        EXPECT_EQ (zoom.isItemEnabled (step), step <= 125) << step;
+    // The fitting scales of a large screen, and of 1366 x 768, 1280 x 720 and 1024 x 600 screens
+    // with a title bar: each still has steps to choose, and those too large say why.
+    struct Case { int step; float fitting; int largestOffered; const char* shown; };
+    const Case cases[] = {
+        { 125, 1.3f, 125, "125 %" },
+        { 100, 0.702f, 67, "70 %" },
+        { 100, 0.676f, 67, "68 %" },
+        { 100, 0.56f, 50, "56 %" },
+    };
+    for (const auto& c : cases)
+    {
+        content.bar.showZoom (c.step, c.fitting);
+        EXPECT_EQ (zoom.getText(), c.shown);
+        for (const auto step : WindowZoom::steps)
+        {
+            const auto offered = step <= c.largestOffered;
+            EXPECT_EQ (zoom.isItemEnabled (step), offered) << step << " at " << c.fitting;
+            EXPECT_EQ (zoom.getItemText (zoom.indexOfItemId (step)),
+                       WindowZoom::textOf (step) + (offered ? "" : " (needs a larger screen)"));
+        }
+    }
 
-    content.bar.showZoom (100, 0.702f);
-    EXPECT_EQ (zoom.getText(), "70 %");
-    EXPECT_FALSE (zoom.isItemEnabled (75));
-
-    zoom.setSelectedId (75, juce::sendNotificationSync);
-    EXPECT_EQ (chosen, std::vector<int> { 75 });
+    zoom.setSelectedId (50, juce::sendNotificationSync);
+    EXPECT_EQ (chosen, std::vector<int> { 50 });
 }
 
 // The menu lists what brulk-render has built in, by category, then the player's own patches, and
@@ -164,8 +176,12 @@ TEST_F (StandaloneWindow, ThePresetsMenuChoosesFactoryPresetsAndThePlayersOwnPat
     const auto folder = userPatchesFolder();
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile ("Dark.xml").replaceWithText (R"(<PARAMETERS><PARAM id="filter_cutoff" value="300"/></PARAMETERS>)"));
-    ASSERT_TRUE (folder.getChildFile ("broken.xml").replaceWithText ("<PARAMETERS>"));
+    ASSERT_TRUE (folder.getChildFile (juce::CharPointer_UTF8 ("br\xc3\xb6ken.xml")).replaceWithText ("<PARAMETERS>"));
     ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not a patch"));
+    ASSERT_TRUE (folder.getChildFile ("Live/Wobble.xml").create());
+    ASSERT_TRUE (folder.getChildFile ("Live/Wobble.xml").replaceWithText (R"(<PARAMETERS><PARAM id="filter_cutoff" value="500"/></PARAMETERS>)"));
+    ASSERT_TRUE (folder.getChildFile ("Live/Old/Growl.xml").create());
+    ASSERT_TRUE (folder.getChildFile ("Notes/notes.txt").create());
 
     std::vector<juce::String> order;
     const auto menu = makePresetMenu (sound, folder, [this] (const juce::File& patch) { content.bar.loadPatch (patch); });
@@ -179,22 +195,40 @@ TEST_F (StandaloneWindow, ThePresetsMenuChoosesFactoryPresetsAndThePlayersOwnPat
             expected.push_back ("# " + (category = preset.category));
         expected.push_back (preset.name);
     }
-    for (const auto* rest : { "# Your patches", "broken", "Dark" })
-        expected.push_back (rest);
+    for (const auto* rest : { "# Your patches", "Live", "br\xc3\xb6ken (cannot be read)", "Dark" })
+        expected.push_back (juce::CharPointer_UTF8 (rest));
     EXPECT_EQ (order, expected);
 
     findItem (menu, "Stutter Wobble")->action();
     EXPECT_EQ (part<juce::Label> ("sound_name").getText(), "Stutter Wobble");
     EXPECT_TRUE (findItem (makePresetMenu (sound, folder, {}), "Stutter Wobble")->isTicked);
 
-    findItem (menu, "broken")->action();
-    EXPECT_TRUE (notice().startsWith ("Cannot read patch '" + folder.getChildFile ("broken.xml").getFullPathName() + "': ")) << notice();
+    // The whole message, its file's name read as UTF-8, goes to the terminal too.
+    testing::internal::CaptureStderr();
+    findItem (menu, juce::CharPointer_UTF8 ("br\xc3\xb6ken (cannot be read)"))->action();
+    const auto printed = juce::String::fromUTF8 (testing::internal::GetCapturedStderr().c_str());
+    const auto brokenPath = folder.getChildFile (juce::CharPointer_UTF8 ("br\xc3\xb6ken.xml")).getFullPathName();
+    EXPECT_TRUE (notice().startsWith ("Cannot read patch '" + brokenPath + "': line 1")) << notice();
+    EXPECT_EQ (printed, "Brulk Bass: " + notice() + "\n");
     EXPECT_EQ (part<juce::Label> ("sound_name").getText(), "Stutter Wobble");
 
     findItem (menu, "Dark")->action();
     EXPECT_EQ (notice(), "");
     EXPECT_EQ (part<juce::Label> ("sound_name").getText(), "Dark");
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("filter_cutoff")->load(), 300.0f, 0.01f);
+
+    // A patch in a sub-folder, named as a factory preset, is ticked alone, in its sub-menu.
+    auto* live = findItem (menu, "Live");
+    ASSERT_NE (live, nullptr);
+    ASSERT_NE (live->subMenu, nullptr);
+    std::vector<juce::String> inLive;
+    findItem (*live->subMenu, {}, &inLive);
+    EXPECT_EQ (inLive, (std::vector<juce::String> { "Old", "Wobble" }));
+    findItem (*live->subMenu, "Wobble")->action();
+    const auto after = makePresetMenu (sound, folder, {});
+    EXPECT_FALSE (findItem (after, "Wobble")->isTicked);
+    EXPECT_TRUE (findItem (after, "Live")->isTicked);
+    EXPECT_TRUE (findItem (*findItem (after, "Live")->subMenu, "Wobble")->isTicked);
 
     folder.deleteRecursively();
     EXPECT_NE (findItem (makePresetMenu (sound, folder, {}), "None yet: Save... keeps them in ~/.local/share/Brulk Bass/Patches"), nullptr);
