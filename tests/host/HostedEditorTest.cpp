@@ -36,7 +36,7 @@ TEST_F (HostedEditor, OpensAtTheLargestSizeUpToFullThatFitsTheScreen)
     EXPECT_LE (opened.first, screen.first);
     EXPECT_LE (opened.second, screen.second);
 
-    // On any other screen, fitting it is all that is checked.
+    // On the screens the tests run on, the size itself; elsewhere only that it fits.
     if (const auto known = openingSizes.find (screen); known != openingSizes.end())
         EXPECT_EQ (opened, known->second) << "on " << screen.first << " x " << screen.second;
 }
