@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "EditorScale.h"
+#include "EditorSizeSetting.h"
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
 #include "StateDocument.h"
@@ -15,6 +17,26 @@ const juce::String programName { "Init Patch" };
 // The framework's number reader keeps the exponent in an int, which overflows (undefined behaviour)
 // past nine significant digits. Such a value lies far outside a float's range anyway.
 constexpr int maxExponentDigits = 9;
+
+// Only in a host does the window open at the size the user chose last and remember a new one: the
+// standalone application zooms the editor in its own window, and a program that builds the
+// processor itself draws the editor at full size.
+bool isHostedPlugIn (juce::AudioProcessor::WrapperType type)
+{
+    return type != juce::AudioProcessor::wrapperType_Standalone && type != juce::AudioProcessor::wrapperType_Undefined;
+}
+
+juce::AudioProcessorEditor* createHostedEditor (BrulkBassAudioProcessor& processor)
+{
+    const auto settingFile = EditorSizeSetting::defaultFile();
+    std::optional<float> rememberedScale;
+    if (const auto width = EditorSizeSetting::loadWidth (settingFile))
+        rememberedScale = EditorScale::ofWindowWidth (*width);
+
+    auto* editor = new BrulkBassAudioProcessorEditor (processor, EditorScale::opening (rememberedScale, EditorScale::mainScreenArea()));
+    editor->onClosedAtChosenWidth = [settingFile] (int width) { EditorSizeSetting::saveWidth (settingFile, width); };
+    return editor;
+}
 
 bool hasOverlongExponent (const juce::String& text)
 {
@@ -119,6 +141,9 @@ bool BrulkBassAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* BrulkBassAudioProcessor::createEditor()
 {
+    if (isHostedPlugIn (wrapperType))
+        return createHostedEditor (*this);
+
     return new BrulkBassAudioProcessorEditor (*this);
 }
 

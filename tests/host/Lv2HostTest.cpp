@@ -1,4 +1,4 @@
-#include "Vst3Bundle.h"
+#include "HostedEditor.h"
 
 
 namespace
@@ -125,6 +125,25 @@ TEST_F (LoadedLv2, TakesMidiAndGivesStereoWithTheParameterTable)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (instance->hasEditor());
     expectTheParameterTable (*instance);
+}
+
+// The framework's LV2 hosting resizes no UI made with the framework (such a UI lists the extension
+// that forbids resizing beside the one that allows it), so through it the window is seen opening.
+TEST_F (LoadedLv2, TheEditorOpensWithinTheScreenInItsProportions)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    ignoreWindowSystemErrors();
+    std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditor());
+    ASSERT_NE (window, nullptr);
+    window->addToDesktop (0);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    EXPECT_LE (window->getWidth(), display->userArea.getWidth());
+    EXPECT_LE (window->getHeight(), display->userArea.getHeight());
+    EXPECT_GE (window->getWidth(), 700);
+    EXPECT_NEAR (window->getWidth() * 940.0 / 1400.0, window->getHeight(), 1.0);
 }
 
 TEST_F (LoadedLv2, SoundsBitForBitLikeTheVst3)

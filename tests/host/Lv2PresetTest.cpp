@@ -4,7 +4,9 @@
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <lv2/core/lv2.h>
 #include <lv2/presets/presets.h>
+#include <lv2/ui/ui.h>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +196,21 @@ TEST_F (BundleInLilv, RestoresAWholeStateStringAndRefusesDamagedOnes)
         restore (text);
         EXPECT_EQ (host.savedBlock (*instance), restored);
     }
+}
+
+// An LV2 host lets the user resize the editor's window, and resizes it itself, when the UI asks
+// for the host's resize feature and does not say it cannot be resized.
+TEST_F (BundleInLilv, TheEditorsWindowMayBeResized)
+{
+    auto* uis = lilv_plugin_get_uis (host.plugin());
+    ASSERT_NE (uis, nullptr);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const auto* uri = lilv_ui_get_uri (lilv_uis_get (uis, lilv_uis_begin (uis)));
+    ASSERT_GE (lilv_world_load_resource (host.world(), uri), 0);
+
+    const auto optionalFeature = host.node (LV2_CORE__optionalFeature);
+    EXPECT_TRUE (lilv_world_ask (host.world(), uri, optionalFeature.get(), host.node (LV2_UI__resize).get()));
+    EXPECT_FALSE (lilv_world_ask (host.world(), uri, optionalFeature.get(), host.node (LV2_UI__noUserResize).get()));
+
+    lilv_uis_free (uis);
 }

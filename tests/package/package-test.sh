@@ -67,7 +67,7 @@ brulk.render_file(sys.argv[1], preset='Wobble', notes=[(0, 0.5, 36)], format='32
 cmp "$scratch/notes.wav" "$scratch/module.wav" || fail "the packaged module renders other samples than brulk-render"
 
 BRULK_VST3_BUNDLE="$scratch/root/usr/lib/vst3/Brulk Bass.vst3" HOME="$scratch" \
-    "$host_test" --gtest_filter='LoadedPlugin.*:Factory.*:Snapshots.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"
+    "$host_test" --gtest_filter='LoadedPlugin.*:HostedEditor.*:Factory.*:Snapshots.*' --gtest_brief=1 || fail "the packaged VST3 fails the host test"
 BRULK_LV2_BUNDLE="$scratch/root/usr/lib/lv2/Brulk Bass.lv2" HOME="$scratch" \
     build/tests/brulk_lv2_preset_tests --gtest_brief=1 || fail "the packaged LV2 bundle fails the preset test"
 

@@ -19,7 +19,7 @@ protected:
     int selectedIn (const char* row) const { return ::selectedIn (probe, row); }
 
     BrulkBassAudioProcessor processor;
-    std::unique_ptr<BrulkBassAudioProcessorEditor> editor = std::make_unique<BrulkBassAudioProcessorEditor> (processor);
+    std::unique_ptr<EditorContent> editor = std::make_unique<EditorContent> (processor);
     EditorProbe probe { *editor };
 };
 
@@ -226,7 +226,7 @@ TEST_F (EditorBinding, ANewEditorShowsTheCurrentParameterValues)
     hostSets ("osc1_waveform", 4.0f);
     hostSets ("sub2_waveform", 1.0f);
 
-    editor = std::make_unique<BrulkBassAudioProcessorEditor> (processor);
+    editor = std::make_unique<EditorContent> (processor);
     EditorProbe fresh { *editor };
 
     EXPECT_EQ (fresh.slider ("osc1_octave").getValue(), -1.0);
@@ -259,6 +259,6 @@ TEST_F (EditorBinding, UnboundControlsStartAfreshInEveryEditor)
         bite.setValue (0.4, juce::sendNotificationSync);
         rust.setSelectedId (3, juce::sendNotificationSync);
 
-        editor = std::make_unique<BrulkBassAudioProcessorEditor> (processor);
+        editor = std::make_unique<EditorContent> (processor);
     }
 }

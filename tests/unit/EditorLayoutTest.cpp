@@ -85,16 +85,15 @@ class EditorLayout : public ::testing::Test
 {
 protected:
     BrulkBassAudioProcessor processor;
-    BrulkBassAudioProcessorEditor editor { processor };
+    EditorContent editor { processor };
     EditorProbe probe { editor };
 };
 } // namespace
 
-TEST_F (EditorLayout, IsAFixedWindowOf1400By940)
+TEST_F (EditorLayout, IsLaidOutAt1400By940)
 {
     EXPECT_EQ (editor.getWidth(), 1400);
     EXPECT_EQ (editor.getHeight(), 940);
-    EXPECT_FALSE (editor.isResizable());
 }
 
 TEST_F (EditorLayout, PlacesEveryControlAtItsBounds)

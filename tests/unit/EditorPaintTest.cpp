@@ -49,7 +49,7 @@ protected:
     juce::Image snapshot() { return editor.createComponentSnapshot (editor.getLocalBounds()); }
 
     BrulkBassAudioProcessor processor;
-    BrulkBassAudioProcessorEditor editor { processor };
+    EditorContent editor { processor };
     EditorProbe probe { editor };
 };
 } // namespace

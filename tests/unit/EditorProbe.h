@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "EditorContent.h"
 
 #include <stdexcept>
 #include <vector>
@@ -8,7 +8,7 @@
 // Finds the editor's controls by their component IDs, as the editor sets them, and ticks its timer.
 struct EditorProbe
 {
-    using Editor = BrulkBassAudioProcessorEditor;
+    using Editor = EditorContent;
 
     explicit EditorProbe (Editor& e) : editor (e) {}
 

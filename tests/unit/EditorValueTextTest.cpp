@@ -62,7 +62,7 @@ class EditorValueText : public ::testing::Test
 {
 protected:
     BrulkBassAudioProcessor processor;
-    BrulkBassAudioProcessorEditor editor { processor };
+    EditorContent editor { processor };
     EditorProbe probe { editor };
 };
 } // namespace

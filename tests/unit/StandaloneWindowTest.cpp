@@ -5,7 +5,7 @@
 #include "standalone/PresetMenu.h"
 #include "standalone/UserPatches.h"
 #include "standalone/WindowZoom.h"
-#include "standalone/ZoomedView.h"
+#include "ZoomedView.h"
 
 #include <gtest/gtest.h>
 
