@@ -19,13 +19,14 @@ float clamped (float scale)
     return std::clamp (scale, smallest, largest);
 }
 
-float fittingScale (juce::Rectangle<int> screenArea)
-{
-    const auto room = hostWindowFrame.subtractedFrom (screenArea);
-    return std::min ((float) room.getWidth() / (float) EditorContent::naturalWidth,
-                     (float) room.getHeight() / (float) EditorContent::naturalHeight);
-}
 } // namespace
+
+float fitting (juce::Rectangle<int> area, juce::Point<int> contentSize, juce::BorderSize<int> frame)
+{
+    const auto room = frame.subtractedFrom (area);
+    return std::max (0.0f, std::min ((float) room.getWidth() / (float) contentSize.x,
+                                     (float) room.getHeight() / (float) contentSize.y));
+}
 
 juce::Rectangle<int> windowBounds (float scale)
 {
@@ -41,7 +42,7 @@ float ofWindowWidth (int width)
 float opening (std::optional<float> remembered, std::optional<juce::Rectangle<int>> screenArea)
 {
     const auto wished = clamped (remembered.value_or (1.0f));
-    return screenArea.has_value() ? clamped (std::min (wished, fittingScale (*screenArea))) : wished;
+    return screenArea.has_value() ? clamped (std::min (wished, fitting (*screenArea, { EditorContent::naturalWidth, EditorContent::naturalHeight }, hostWindowFrame))) : wished;
 }
 
 std::optional<juce::Rectangle<int>> mainScreenArea()

@@ -16,6 +16,10 @@ inline constexpr float largest = 2.0f;
 juce::Rectangle<int> windowBounds (float scale);
 float ofWindowWidth (int width);
 
+// The largest scale at which content of the given size, inside a window's frame, fits the area,
+// keeping its proportions; never below 0.
+float fitting (juce::Rectangle<int> area, juce::Point<int> contentSize, juce::BorderSize<int> frame);
+
 // The scale a new window opens at on a screen of the given room; with no screen known, the wish.
 float opening (std::optional<float> remembered, std::optional<juce::Rectangle<int>> screenArea);
 

@@ -1,5 +1,6 @@
 #include "PlayerWindow.h"
 
+#include "EditorScale.h"
 #include "SettingsDocument.h"
 #include "WindowZoom.h"
 
@@ -62,7 +63,7 @@ void PlayerWindow::zoomTo (int step, Placement placement)
 {
     const auto area = workArea();
     const auto frame = frameSize();
-    const auto fitting = WindowZoom::fittingScale (area, { content.getWidth(), content.getHeight() }, frame);
+    const auto fitting = EditorScale::fitting (area, { content.getWidth(), content.getHeight() }, frame);
 
     view.setScale (WindowZoom::shownScale (step, fitting));
     content.bar.showZoom (step, fitting);

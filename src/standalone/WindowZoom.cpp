@@ -18,13 +18,6 @@ juce::String textOf (int percent)
     return juce::String (percent) + " %";
 }
 
-float fittingScale (juce::Rectangle<int> area, juce::Point<int> contentSize, juce::BorderSize<int> frame)
-{
-    const auto room = frame.subtractedFrom (area);
-    return std::max (0.0f, std::min ((float) room.getWidth() / (float) contentSize.x,
-                                     (float) room.getHeight() / (float) contentSize.y));
-}
-
 bool fits (int step, float fitting)
 {
     return (float) step / 100.0f <= fitting;

@@ -17,10 +17,6 @@ inline constexpr int defaultStep = 100;
 std::optional<int> stepFromText (const juce::String& text);
 juce::String textOf (int percent);           // "125 %"
 
-// The largest scale at which content of the given size, inside the window's frame, fits the area,
-// keeping its aspect ratio.
-float fittingScale (juce::Rectangle<int> area, juce::Point<int> contentSize, juce::BorderSize<int> frame);
-
 // Whether the step fits where the fitting scale is the largest that does.
 bool fits (int step, float fitting);
 

@@ -1,3 +1,4 @@
+#include "EditorScale.h"
 #include "FactoryPresets.h"
 #include "PluginEditor.h"
 #include "standalone/CurrentSound.h"
@@ -98,7 +99,7 @@ TEST (WindowZoom, TheLargestScaleThatFitsTheScreenWithTheFrame)
     };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (WindowZoom::fittingScale (c.area, content, c.frame), c.scale) << c.area.toString();
+        EXPECT_FLOAT_EQ (EditorScale::fitting (c.area, content, c.frame), c.scale) << c.area.toString();
 
     EXPECT_FLOAT_EQ (WindowZoom::shownScale (100, 0.7f), 0.7f);
     EXPECT_FLOAT_EQ (WindowZoom::shownScale (125, 2.0f), 1.25f);
