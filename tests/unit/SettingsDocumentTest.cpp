@@ -230,7 +230,7 @@ TEST (SettingsDocument, LeavesOutADamagedValueAndKeepsTheOthers)
         { "a zoom with its unit", SettingNames::zoom, zoom ("100 %") },
         { "a zoom of 0", SettingNames::zoom, zoom ("0") },
         { "a relative patch file", SettingNames::soundFile, file ("Patches/Wobble.xml") },
-        { "a patch file on two lines", SettingNames::soundFile, file ("/tmp/Wob&#10;ble.xml") },
+        { "a patch file on two lines", SettingNames::soundFile, file ("/home/player/Patches/Wob&#10;ble.xml") },
     };
 
     const auto intact = read (settingsDocument());
