@@ -55,15 +55,21 @@ const std::vector<FactoryPreset>& factoryPresets()
     return presets;
 }
 
-const FactoryPreset& findFactoryPreset (const juce::String& name)
+const FactoryPreset* factoryPresetNamed (const juce::String& name)
 {
     const auto& presets = factoryPresets();
     const auto found = std::find_if (presets.begin(), presets.end(),
                                      [&name] (const FactoryPreset& p) { return p.name.equalsIgnoreCase (name.trim()); });
 
-    if (found != presets.end())
+    return found != presets.end() ? &*found : nullptr;
+}
+
+const FactoryPreset& findFactoryPreset (const juce::String& name)
+{
+    if (const auto* found = factoryPresetNamed (name))
         return *found;
 
+    const auto& presets = factoryPresets();
     juce::StringArray names;
 
     for (const auto& preset : presets)

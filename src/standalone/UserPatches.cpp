@@ -66,9 +66,7 @@ juce::File suggestedPatchFile (const juce::File& folder, const juce::String& sou
 
     const auto isPresetName = [] (const juce::String& name)
     {
-        const auto& presets = factoryPresets();
-        return name.equalsIgnoreCase (CurrentSound::initName)
-               || std::any_of (presets.begin(), presets.end(), [&] (const FactoryPreset& preset) { return name.equalsIgnoreCase (preset.name); });
+        return name.equalsIgnoreCase (CurrentSound::initName) || factoryPresetNamed (name) != nullptr;
     };
 
     const auto base = juce::File::createLegalFileName (soundName);
